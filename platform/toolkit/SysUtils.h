@@ -1,0 +1,51 @@
+// Errors and small text helpers shared by every layer.
+//
+// Every failure in this code base is an Exception (or a class derived from it) carrying a message
+// that a person can act on. The toolkit's message loop catches an Exception that leaves an event
+// handler and shows its Message in the standard error dialog.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+// Raised by TPersistent::Assign for a source that cannot be assigned.
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+// Raised by component ownership and naming.
+class EComponentError : public Exception {
+  using Exception::Exception;
+};
+
+// Raised for a string or list index out of range.
+class EListError : public Exception {
+  using Exception::Exception;
+};
+
+// Raised by the stored-form reader for a malformed definition.
+class EReadError : public Exception {
+  using Exception::Exception;
+};
+
+// Spaces and control characters (code <= 32) removed at both ends, as the toolkit's Trim does.
+std::string Trim(const std::string& S);
+// True when S is empty after Trim.
+bool IsBlank(const std::string& S);
+// Letter case ignored for ASCII letters.
+bool SameText(const std::string& A, const std::string& B);
+std::string IntToStr(int64_t Value);
+std::string UpperCase(const std::string& S);
+// Number of UTF-8 characters (code points) in S.
+size_t Utf8Length(const std::string& S);
