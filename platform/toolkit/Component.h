@@ -11,6 +11,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,20 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // Runs once after a stored form has applied every property of every component.
   virtual void Loaded();
+
+  // Creates a component of class Info that carries csLoading from the start of its construction,
+  // so the insertion notices sent while it is constructed already see it loading. Used by the
+  // stored-form reader.
+  static TComponent* CreateLoading(const TClassInfo& Info, TComponent* AOwner);
+
+  // Streaming hooks. A control's parent is its parent component; the reader sets it before the
+  // properties, and the writer nests a component under its parent component.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* Value) {}
+  bool HasParent() const { return GetParentComponent() != nullptr; }
+  // Calls Proc for each component that a stored form nests directly under this one, in stored
+  // order. The base gives, for the root, the owned components that have no parent.
+  virtual void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) const;
 
   // State changes made by the stored-form reader and by design tools.
   void SetLoading(bool Value);

@@ -1,0 +1,41 @@
+#include "platform/toolkit/SysUtils.h"
+
+#include <cctype>
+
+std::string Trim(const std::string& S) {
+  size_t First = 0;
+  size_t Last = S.size();
+  while (First < Last && static_cast<unsigned char>(S[First]) <= ' ') ++First;
+  while (Last > First && static_cast<unsigned char>(S[Last - 1]) <= ' ') --Last;
+  return S.substr(First, Last - First);
+}
+
+bool IsBlank(const std::string& S) {
+  for (char C : S)
+    if (static_cast<unsigned char>(C) > ' ') return false;
+  return true;
+}
+
+bool SameText(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
+      return false;
+  return true;
+}
+
+std::string IntToStr(int64_t Value) { return std::to_string(Value); }
+
+std::string UpperCase(const std::string& S) {
+  std::string R = S;
+  for (char& C : R)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return R;
+}
+
+size_t Utf8Length(const std::string& S) {
+  size_t N = 0;
+  for (unsigned char C : S)
+    if ((C & 0xC0) != 0x80) ++N;
+  return N;
+}
