@@ -1,0 +1,13 @@
+#include "engine/FileDataSet.h"
+
+const TGUID& IFileDataSet::IID() {
+  static const TGUID G = TGUID::FromString("{87DBD02A-ABC9-4D4B-B951-2A4F15E88FE9}");
+  return G;
+}
+
+const TGUID& CoFileDataSet::CLSID() {
+  static const TGUID G = TGUID::FromString("{CF07E823-1AE2-497E-81E7-4F3880CA387F}");
+  return G;
+}
+
+TComPtr<IFileDataSet> CoFileDataSet::Create() { return CoCreateInstance<IFileDataSet>(CLSID()); }
