@@ -1,0 +1,32 @@
+// IDataSourceLink: what a data set asks of the one data source bound to it.
+//
+// The data set sits in a lower layer than the data source and the controls, so it reaches its
+// data source through this interface only; TQorFileDataSource (controls/) implements it and is
+// the only implementation outside the tests. The data source writes the data set's back
+// reference to it (TQorFileDataSet::SetDataSourceLink) and clears it before it goes away, so the
+// data set never calls a destroyed data source.
+//
+// Besides the four redraw requests the data set reads the registry of bound controls, in
+// registration order, for its before-post walk (see PostedControls.h).
+#pragma once
+
+class TObject;
+
+class IDataSourceLink {
+ public:
+  // Redraws every bound edit, bound label and grid from the engine.
+  virtual void RefreshControls() = 0;
+  // Recomputes the enabled states of every navigator's buttons.
+  virtual void RefreshNavigators() = 0;
+  // Lets every grid act on the engine's record state.
+  virtual void UpdateGridStates() = 0;
+  // Asks every grid to decide its record window anew at its next redraw.
+  virtual void ResetGridTops() = 0;
+
+  // The registry: number of entries now, and the control of an entry (never null).
+  virtual int BoundControlCount() const = 0;
+  virtual TObject* BoundControl(int Index) const = 0;
+
+ protected:
+  ~IDataSourceLink() = default;
+};

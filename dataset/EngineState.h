@@ -1,0 +1,9 @@
+// Small helpers for the engine's record state, shared by the data set and the controls.
+//
+// Each call asks the engine's GetState anew: the components compare the state once per test and
+// never keep it, because an event handler or engine notification may change it between tests.
+#pragma once
+
+#include "engine/FileDataSet.h"
+
+inline bool StateIs(IFileDataSet& Engine, const char* State) { return Engine.GetState() == TEngineValue(State); }

@@ -1,0 +1,26 @@
+// TRecordingLink: a data source stand-in for data set tests. It records each redraw request in
+// the shared trace as "ds.<Request>" and offers a registry that a test fills directly.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dataset/DataSourceLink.h"
+#include "tests/support/FakeEngine.h"
+
+class TRecordingLink : public IDataSourceLink {
+ public:
+  explicit TRecordingLink(TTrace& Trace) : FTrace(Trace) {}
+
+  void RefreshControls() override { FTrace.Add("ds.RefreshControls"); }
+  void RefreshNavigators() override { FTrace.Add("ds.RefreshNavigators"); }
+  void UpdateGridStates() override { FTrace.Add("ds.UpdateGridStates"); }
+  void ResetGridTops() override { FTrace.Add("ds.ResetGridTops"); }
+  int BoundControlCount() const override { return static_cast<int>(Controls.size()); }
+  TObject* BoundControl(int Index) const override { return Controls[static_cast<size_t>(Index)]; }
+
+  std::vector<TObject*> Controls;
+
+ private:
+  TTrace& FTrace;
+};
