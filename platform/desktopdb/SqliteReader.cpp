@@ -1,0 +1,106 @@
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "platform/desktopdb/DatabaseAliases.h"
+#include "platform/desktopdb/TableData.h"
+
+namespace {
+
+struct TDbCloser {
+  void operator()(sqlite3* Db) const { sqlite3_close_v2(Db); }
+};
+struct TStmtCloser {
+  void operator()(sqlite3_stmt* Stmt) const { sqlite3_finalize(Stmt); }
+};
+using TDb = std::unique_ptr<sqlite3, TDbCloser>;
+using TStmt = std::unique_ptr<sqlite3_stmt, TStmtCloser>;
+
+// An identifier in double quotes with embedded quotes doubled: safe for any table name, and
+// only ever used for a name that the database's own schema lists.
+std::string QuoteIdentifier(const std::string& Name) {
+  std::string Q = "\"";
+  for (char C : Name) {
+    Q += C;
+    if (C == '"') Q += '"';
+  }
+  return Q + "\"";
+}
+
+std::string ValueText(sqlite3_stmt* Stmt, int Col) {
+  switch (sqlite3_column_type(Stmt, Col)) {
+    case SQLITE_NULL:
+      return "";
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_column_int64(Stmt, Col));
+    case SQLITE_FLOAT:
+      return FormatNumber(sqlite3_column_double(Stmt, Col));
+    case SQLITE_BLOB: {
+      static const char Digits[] = "0123456789ABCDEF";
+      const auto* P = static_cast<const unsigned char*>(sqlite3_column_blob(Stmt, Col));
+      int N = sqlite3_column_bytes(Stmt, Col);
+      std::string S;
+      for (int I = 0; I < N; ++I) {
+        S += Digits[P[I] >> 4];
+        S += Digits[P[I] & 15];
+      }
+      return S;
+    }
+    default: {
+      const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Col));
+      return P != nullptr ? std::string(P, static_cast<size_t>(sqlite3_column_bytes(Stmt, Col)))
+                          : std::string();
+    }
+  }
+}
+
+}  // namespace
+
+TTableData ReadSqliteTable(const std::filesystem::path& File, const std::string& Table) {
+  const std::string Where = "table '" + Table + "' of the SQLite database " + File.string();
+  auto Fail = [&](const std::string& What) -> void {
+    throw EDesktopDbError("Cannot read the " + Where + ": " + What);
+  };
+  std::error_code Ec;
+  if (!std::filesystem::is_regular_file(File, Ec)) Fail("file not found");
+  if (Table.empty() || Table.find('\0') != std::string::npos) Fail("the table name is not valid");
+
+  sqlite3* Raw = nullptr;
+  int Rc = sqlite3_open_v2(File.c_str(), &Raw, SQLITE_OPEN_READONLY, nullptr);
+  TDb Db(Raw);
+  if (Rc != SQLITE_OK) Fail(Raw != nullptr ? sqlite3_errmsg(Raw) : "cannot open the file");
+
+  auto Prepare = [&](const std::string& Sql) {
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db.get(), Sql.c_str(), -1, &S, nullptr);
+    return TStmt(S);
+  };
+
+  // Look the name up first, so that only names the schema really holds reach the query text.
+  TStmt Lookup =
+      Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+  if (!Lookup) Fail(sqlite3_errmsg(Db.get()));
+  sqlite3_bind_text(Lookup.get(), 1, Table.c_str(), -1, SQLITE_TRANSIENT);
+  Rc = sqlite3_step(Lookup.get());
+  if (Rc == SQLITE_DONE) Fail("no such table");
+  if (Rc != SQLITE_ROW) Fail(sqlite3_errmsg(Db.get()));
+  std::string Name = reinterpret_cast<const char*>(sqlite3_column_text(Lookup.get(), 0));
+
+  // Rowid order is the order in which rows were added; views and WITHOUT ROWID tables have no
+  // rowid and come in their own order.
+  TStmt Select = Prepare("SELECT * FROM " + QuoteIdentifier(Name) + " ORDER BY rowid");
+  if (!Select) Select = Prepare("SELECT * FROM " + QuoteIdentifier(Name));
+  if (!Select) Fail(sqlite3_errmsg(Db.get()));
+
+  TTableData Data;
+  int Cols = sqlite3_column_count(Select.get());
+  for (int C = 0; C < Cols; ++C) Data.FieldNames.emplace_back(sqlite3_column_name(Select.get(), C));
+  while ((Rc = sqlite3_step(Select.get())) == SQLITE_ROW) {
+    std::vector<std::string> Row;
+    Row.reserve(static_cast<size_t>(Cols));
+    for (int C = 0; C < Cols; ++C) Row.push_back(ValueText(Select.get(), C));
+    Data.Rows.push_back(std::move(Row));
+  }
+  if (Rc != SQLITE_DONE) Fail(sqlite3_errmsg(Db.get()));
+  return Data;
+}

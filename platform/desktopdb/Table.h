@@ -1,0 +1,111 @@
+// TTable: a read-only desktop database table as a component, and TTableField, one of its fields.
+//
+// DatabaseName is an alias for a folder (see TDatabaseAliases) and TableName a plain file name in
+// that folder; the extension picks the format:
+//   .db                       a Paradox table (alpha text in the table's code page)
+//   .csv                      RFC 4180 text in UTF-8, the first line naming the fields
+//   .sqlite, .sqlite3, .db3   a SQLite database: "shop.sqlite" reads its table "shop", and
+//                             "shop.sqlite:orders" reads its table "orders"
+//
+// Opening reads the whole table, so every fault in the file surfaces at Open, never halfway
+// through the rows. An open table is positioned on its first row; Next moves through the rows in
+// file order and sets Eof when it is asked to move past the last one, leaving the last row
+// current (an empty table is at Eof at once). Every value is text: numbers without a trailing
+// ".0" for integral values, dates as YYYY/MM/DD, null as "".
+//
+// The table owns its fields; they exist while the table is open and are freed by Close, so a
+// field reference must not be kept across Close. Setting Active while a stored form loads is
+// deferred to Loaded. DatabaseName and TableName cannot change while the table is open.
+// Failures raise EDesktopDbError with the component's name, the file and the fault.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktopdb/DatabaseAliases.h"
+#include "platform/desktopdb/TableData.h"
+#include "platform/toolkit/Component.h"
+
+class TTable;
+
+class TTableField {
+ public:
+  TTableField(TTable& Table, int Index, std::string FieldName)
+      : FTable(Table), FIndex(Index), FFieldName(std::move(FieldName)) {}
+  TTableField(const TTableField&) = delete;
+  TTableField& operator=(const TTableField&) = delete;
+
+  const std::string& FieldName() const { return FFieldName; }
+  int Index() const { return FIndex; }
+  // The value in the current row; "" for null and for a table without rows.
+  std::string AsString() const;
+
+ private:
+  TTable& FTable;
+  int FIndex;
+  std::string FFieldName;
+};
+
+class TTable : public TComponent {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TTable(TComponent* AOwner);
+  ~TTable() override;
+
+  const std::string& DatabaseName() const { return FDatabaseName; }
+  void SetDatabaseName(const std::string& Value);
+  const std::string& TableName() const { return FTableName; }
+  void SetTableName(const std::string& Value);
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+
+  // True when closed, when empty, and after Next was asked to move past the last row.
+  bool Eof() const { return !FActive || FEof; }
+  void First();
+  void Next();
+  // The 1-based number of the current row; 0 when the table has no rows.
+  int RecNo() const;
+  int RecordCount() const;
+
+  int FieldCount() const;
+  TTableField& Fields(int Index) const;
+  // Letter case is ignored. FieldByName raises EDesktopDbError naming the field and the table
+  // when there is no such field; FindField returns nullptr instead.
+  TTableField& FieldByName(const std::string& FieldName) const;
+  TTableField* FindField(const std::string& FieldName) const;
+
+  // The file that DatabaseName and TableName select (for a SQLite table, the database file).
+  std::filesystem::path TableFile() const;
+
+  // Opens the table when a stored form gave Active true.
+
+  void Loaded() override;
+
+ private:
+  friend class TTableField;
+
+  void DoOpen();
+  void DoClose();
+  void CheckOpen() const;
+  void CheckClosed(const char* Property) const;
+  [[noreturn]] void Fail(const std::string& What) const;
+  const std::string& Value(int FieldIndex) const;
+
+  std::string FDatabaseName;
+  std::string FTableName;
+  bool FActive = false;
+  bool FStreamedActive = false;
+  TTableData FData;
+  std::vector<std::unique_ptr<TTableField>> FFields;
+  size_t FRow = 0;
+  bool FEof = true;
+};
+
+// Registers TTable with the class registry so that stored forms can create it.
+void RegisterDesktopDbClasses();

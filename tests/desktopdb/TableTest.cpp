@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/desktopdb/Table.h"
+#include "platform/desktopdb/tools/ParadoxWriter.h"
+#include "platform/toolkit/TypInfo.h"
+#include "tests/desktopdb/TempFolder.h"
+
+namespace {
+
+const TTableData Sample{
+    {"CustNo", "Company", "TaxRate"},
+    {{"1318", "Tamarack Outfitters", "8.5"}, {"2056", "港都海產", "5"}, {"4611", "Blue, Heron", ""}}};
+
+// Writes Data as Name in the format its extension names ("book.sqlite:t" writes table t).
+void WriteTable(const TTempFolder& Dir, const std::string& Name, const TTableData& Data) {
+  std::string Ext = std::filesystem::path(Name.substr(0, Name.find(':'))).extension().string();
+  if (Ext == ".csv") {
+    std::string Text;
+    auto Line = [&](const std::vector<std::string>& Values) {
+      for (size_t I = 0; I < Values.size(); ++I) {
+        bool Quote = Values[I].find_first_of(",\"\n") != std::string::npos;
+        Text += (I ? "," : "") + (Quote ? "\"" + Values[I] + "\"" : Values[I]);
+      }
+      Text += "\r\n";
+    };
+    Line(Data.FieldNames);
+    for (const auto& R : Data.Rows) Line(R);
+    Dir.Write(Name, Text);
+  } else if (Ext == ".db") {
+    WriteParadoxTable(Dir.Path() / Name, ParseParadoxLayout("CustNo:N,Company:A40,TaxRate:N"), Data, 950);
+  } else {
+    size_t Colon = Name.find(':');
+    std::string File = Name.substr(0, Colon);
+    std::string Table =
+        Colon == std::string::npos ? std::filesystem::path(File).stem().string() : Name.substr(Colon + 1);
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open((Dir.Path() / File).c_str(), &Db), SQLITE_OK);
+    std::string Sql = "CREATE TABLE " + Table + "(CustNo INTEGER, Company TEXT, TaxRate REAL);";
+    for (const auto& R : Data.Rows)
+      Sql += "INSERT INTO " + Table + " VALUES(" + R[0] + ",'" + R[1] + "'," +
+             (R[2].empty() ? "NULL" : R[2]) + ");";
+    EXPECT_EQ(sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(Db);
+  }
+}
+
+std::unique_ptr<TTable> MakeTable(const std::string& Database, const std::string& Table) {
+  auto T = std::make_unique<TTable>(nullptr);
+  T->SetName("Table1");
+  T->SetDatabaseName(Database);
+  T->SetTableName(Table);
+  return T;
+}
+
+std::vector<std::vector<std::string>> ReadAll(TTable& T) {
+  std::vector<std::vector<std::string>> Rows;
+  for (T.Open(); !T.Eof(); T.Next()) {
+    Rows.emplace_back();
+    for (int I = 0; I < T.FieldCount(); ++I)
+      Rows.back().push_back(T.FieldByName(T.Fields(I).FieldName()).AsString());
+  }
+  return Rows;
+}
+
+std::string OpenError(TTable& T) {
+  try {
+    T.Open();
+  } catch (const EDesktopDbError& E) {
+    return E.Message();
+  }
+  return "(opened)";
+}
+
+class Table : public ::testing::Test {
+ protected:
+  void SetUp() override { TDatabaseAliases::Register("TESTDB", Dir.Path()); }
+  void TearDown() override { TDatabaseAliases::Unregister("TESTDB"); }
+  TTempFolder Dir;
+};
+
+TEST_F(Table, EveryFormatReadsTheSameRows) {
+  for (std::string Name : {"t.csv", "t.db", "t.sqlite", "book.sqlite3:t", "T.DB3"}) {
+    SCOPED_TRACE(Name);
+    WriteTable(Dir, Name, Sample);
+    auto T = MakeTable("testdb", Name);
+    EXPECT_EQ(ReadAll(*T), Sample.Rows);
+    EXPECT_EQ(T->RecordCount(), 3);
+    EXPECT_EQ(T->Fields(1).FieldName(), "Company");
+  }
+}
+
+TEST_F(Table, NextStopsOnTheLastRowAndFirstGoesBack) {
+  WriteTable(Dir, "t.csv", Sample);
+  auto T = MakeTable("TESTDB", "t.csv");
+  EXPECT_TRUE(T->Eof());  // closed
+  T->Open();
+  EXPECT_EQ(T->RecNo(), 1);
+  EXPECT_FALSE(T->Eof());
+  T->Next();
+  T->Next();
+  EXPECT_FALSE(T->Eof());
+  T->Next();
+  EXPECT_TRUE(T->Eof());
+  EXPECT_EQ(T->RecNo(), 3);
+  EXPECT_EQ(T->FieldByName("company").AsString(), "Blue, Heron");
+  T->First();
+  EXPECT_FALSE(T->Eof());
+  EXPECT_EQ(T->FieldByName("CUSTNO").AsString(), "1318");
+  T->Close();
+  EXPECT_FALSE(T->Active());
+  EXPECT_TRUE(T->Eof());
+}
+
+TEST_F(Table, EmptyTableIsAtEofAtOnce) {
+  TTableData Empty{Sample.FieldNames, {}};
+  for (std::string Name : {"e.csv", "e.db", "e.sqlite"}) {
+    SCOPED_TRACE(Name);
+    WriteTable(Dir, Name, Empty);
+    auto T = MakeTable("TESTDB", Name);
+    T->Open();
+    EXPECT_TRUE(T->Eof());
+    EXPECT_EQ(T->RecordCount(), 0);
+    EXPECT_EQ(T->RecNo(), 0);
+    EXPECT_EQ(T->FieldCount(), 3);
+    EXPECT_EQ(T->FieldByName("Company").AsString(), "");
+    T->Next();
+    EXPECT_TRUE(T->Eof());
+  }
+}
+
+TEST_F(Table, OpenFailuresNameTheComponentAndTheFileAndLeaveItClosed) {
+  Dir.Write("notes.txt", "x");
+  const struct {
+    const char* Database;
+    const char* Table;
+    std::string Message;
+  } Cases[] = {
+      {"TESTDB", "nothere.db",
+       "Table1: Cannot read the Paradox table " + (Dir.Path() / "nothere.db").string()},
+      {"TESTDB", "nothere.csv",
+       "Table1: Cannot open the table file " + (Dir.Path() / "nothere.csv").string()},
+      {"TESTDB", "notes.txt", "Table1: Table name 'notes.txt' has no known extension"},
+      {"TESTDB", "", "Table1: No table name given"},
+      {"TESTDB", "x.sqlite:", "names no table after the colon"},
+      // table names never leave the database folder
+      {"TESTDB", "../t.csv", "must be a plain file name inside the database folder"},
+      {"TESTDB", "sub/t.csv", "must be a plain file name"},
+      {"TESTDB", "/etc/t.csv", "must be a plain file name"},
+      {"TESTDB", "..\\t.csv", "must be a plain file name"},
+      {"TESTDB", "..", "must be a plain file name"},
+      {"TESTDB", "../x.sqlite:t", "must be a plain file name"},
+      // nor does an unregistered database name
+      {"../TESTDB", "t.csv",
+       "Database name '../TESTDB' is neither a registered alias nor a plain folder name"},
+      {"/tmp", "t.csv", "is neither a registered alias nor a plain folder name"},
+      {"..", "t.csv", "is neither a registered alias"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Database) + " / " + C.Table);
+    auto T = MakeTable(C.Database, C.Table);
+    std::string Message = OpenError(*T);
+    EXPECT_NE(Message.find(C.Message), std::string::npos) << Message;
+    EXPECT_FALSE(T->Active());
+  }
+}
+
+TEST_F(Table, FieldLookupAndMisuseRaiseClearErrors) {
+  WriteTable(Dir, "t.csv", Sample);
+  auto T = MakeTable("TESTDB", "t.csv");
+  auto Raises = [](const std::function<void()>& Action, const std::string& Part) {
+    try {
+      Action();
+      ADD_FAILURE() << "no error, expected: " << Part;
+    } catch (const Exception& E) {
+      EXPECT_NE(E.Message().find(Part), std::string::npos) << E.Message();
+    }
+  };
+  Raises([&] { T->FieldByName("CustNo"); }, "Table1: Cannot perform this operation on a closed table");
+  Raises([&] { T->Next(); }, "closed table");
+  Raises([&] { T->RecordCount(); }, "closed table");
+  T->Open();
+  Raises([&] { T->FieldByName("Nope"); }, "Table1: Field 'Nope' not found in table t.csv");
+  EXPECT_EQ(T->FindField("Nope"), nullptr);
+  Raises([&] { T->Fields(3); }, "out of bounds");
+  Raises([&] { T->SetTableName("u.csv"); }, "Cannot change TableName while the table is open");
+  Raises([&] { T->SetDatabaseName("Other"); }, "Cannot change DatabaseName");
+  T->SetTableName("t.csv");  // unchanged: allowed
+  T->Close();
+  T->SetTableName("u.csv");
+  EXPECT_EQ(T->TableName(), "u.csv");
+}
+
+TEST_F(Table, AliasesResolveRegisteredFoldersAndOtherwiseTheWorkingDirectory) {
+  EXPECT_EQ(TDatabaseAliases::Resolve("testdb"), Dir.Path());
+  EXPECT_TRUE(TDatabaseAliases::IsRegistered("TestDb"));
+
+  // As the demo does: an unregistered DBDEMOS is the folder of that name where the program runs.
+  std::filesystem::create_directory(Dir.Path() / "DBDEMOS");
+  WriteTable(Dir, "DBDEMOS/c.csv", Sample);
+  auto Saved = std::filesystem::current_path();
+  std::filesystem::current_path(Dir.Path());
+  EXPECT_EQ(TDatabaseAliases::Resolve("DBDEMOS"), Dir.Path() / "DBDEMOS");
+  EXPECT_EQ(TDatabaseAliases::Resolve(""), Dir.Path());
+  auto T = MakeTable("DBDEMOS", "c.csv");
+  EXPECT_EQ(T->TableFile(), Dir.Path() / "DBDEMOS" / "c.csv");
+  EXPECT_EQ(ReadAll(*T), Sample.Rows);
+  std::filesystem::current_path(Saved);
+
+  TDatabaseAliases::Register("Remote", "/srv/data");
+  EXPECT_EQ(TDatabaseAliases::Resolve("REMOTE"), std::filesystem::path("/srv/data"));
+  TDatabaseAliases::Unregister("remote");
+  EXPECT_FALSE(TDatabaseAliases::IsRegistered("Remote"));
+  EXPECT_THROW(TDatabaseAliases::Register(" ", "/x"), EDesktopDbError);
+}
+
+TEST_F(Table, IsAStreamableComponentWhoseActiveWaitsForTheLoad) {
+  RegisterDesktopDbClasses();
+  const TClassInfo* Info = FindClass("TTable");
+  ASSERT_EQ(Info, &TTable::StaticClass());
+  std::vector<std::string> Own;
+  for (const auto& P : Info->Props) Own.push_back(P.Name);
+  EXPECT_EQ(Own, (std::vector<std::string>{"DatabaseName", "TableName", "Active"}));
+  EXPECT_EQ(Info->FindProperty("Active")->DefaultOrd, 0);
+
+  WriteTable(Dir, "t.csv", Sample);
+  std::unique_ptr<TComponent> C(Info->CreateComponent(nullptr));
+  auto& T = dynamic_cast<TTable&>(*C);
+  // A stored form may give Active before the names; the table opens only once loading ends.
+  T.SetLoading(true);
+  Info->FindProperty("Active")->SetOrd(T, 1);
+  Info->FindProperty("DatabaseName")->SetStr(T, "TESTDB");
+  Info->FindProperty("TableName")->SetStr(T, "t.csv");
+  EXPECT_FALSE(T.Active());
+  T.Loaded();
+  EXPECT_TRUE(T.Active());
+  EXPECT_EQ(T.FieldByName("Company").AsString(), "Tamarack Outfitters");
+  EXPECT_EQ(Info->FindProperty("Active")->GetOrd(T), 1);
+}
+
+}  // namespace
