@@ -43,7 +43,28 @@ TComponent::TComponent(TComponent* AOwner) {
     GNextComponentLoading = false;
     FComponentState |= csLoading;
   }
-  if (AOwner != nullptr) AOwner->InsertComponent(this);
+  if (AOwner == nullptr) return;
+  try {
+    AOwner->InsertComponent(this);
+  } catch (...) {
+    // A receiver of the insertion notice refused it. No destructor will run for a component whose
+    // construction failed, so it leaves the owner here; otherwise the owner would keep, and later
+    // free, a pointer to released memory.
+    if (FOwner != nullptr) {
+      try {
+        FOwner->RemoveComponent(this);
+      } catch (...) {
+        if (FOwner != nullptr) FOwner->Remove(this);
+      }
+    }
+    while (!FFreeNotifies.empty()) {
+      TComponent* Other = FFreeNotifies.back();
+      FFreeNotifies.pop_back();
+      auto& Back = Other->FFreeNotifies;
+      Back.erase(std::remove(Back.begin(), Back.end(), this), Back.end());
+    }
+    throw;
+  }
 }
 
 TComponent::~TComponent() {
