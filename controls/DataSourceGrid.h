@@ -1,0 +1,44 @@
+// IDataSourceGrid: the grid's side of the data source's grid operations.
+//
+// The data grid (TQorFileDBGrid, built in the grid layer above this one) registers with its data
+// source and implements this interface; the data source knows grids only through it, so this
+// layer does not depend on the grid's. The data source's walks pick grids by exact class, as
+// every walk over the registry does: GridClass names the one class that implements the
+// interface, and an object of a class derived from it is passed over (see AsDataSourceGrid).
+//
+// Each operation is one grid's share of the walk of the same name on the data source.
+#pragma once
+
+#include "platform/toolkit/Persistent.h"
+
+struct TClassInfo;
+class TQorFileDBGrid;
+
+class IDataSourceGrid {
+ public:
+  virtual const TClassInfo& GridClass() const = 0;
+  // The object registered for this grid (the grid itself).
+  virtual TObject* GridObject() = 0;
+
+  // Share of RefreshControls: redraw the record window from the engine.
+  virtual void RefreshGridWindow() = 0;
+  // Share of UpdateGridStates: act on the engine's record state.
+  virtual void UpdateGridState() = 0;
+  // A navigator move or post is coming; ResetTop asks for a new window start.
+  virtual void MarkNavigatorMove(bool ResetTop) = 0;
+  // Row of the current cell, -1 when the grid has none.
+  virtual int CurrentCellRow() const = 0;
+  // Share of ResetGridTops and KeepGridTops.
+  virtual void ResetTop() = 0;
+  virtual void KeepTop() = 0;
+  // Share of SyncGridCells: take over the position (Col, Row) of another grid's current cell.
+  virtual void SyncToCell(int Col, int Row) = 0;
+
+ protected:
+  ~IDataSourceGrid() = default;
+};
+
+inline IDataSourceGrid* AsDataSourceGrid(TObject* Obj) {
+  auto* Grid = dynamic_cast<IDataSourceGrid*>(Obj);
+  return Grid != nullptr && &Obj->ClassType() == &Grid->GridClass() ? Grid : nullptr;
+}

@@ -1,0 +1,58 @@
+// The data source's grid operations: each walks the registry and hands every registered grid
+// its share of the work (see DataSourceGrid.h). Without a grid in the registry they do nothing.
+#include "controls/DataSourceGrid.h"
+#include "controls/QorFileDataSource.h"
+
+template <class F>
+void TQorFileDataSource::ForEachGrid(F Action) {
+  const int Count = FControlList->Count();
+  for (int I = 0; I < Count; ++I)
+    if (IDataSourceGrid* Grid = AsDataSourceGrid(EntryAt(I))) Action(*Grid);
+}
+
+void TQorFileDataSource::UpdateGridStates() {
+  if (FDataSet == nullptr) return;
+  ForEachGrid([](IDataSourceGrid& G) { G.UpdateGridState(); });
+}
+
+void TQorFileDataSource::ResetGridTops() {
+  ForEachGrid([](IDataSourceGrid& G) { G.ResetTop(); });
+}
+
+void TQorFileDataSource::KeepGridTops() {
+  ForEachGrid([](IDataSourceGrid& G) { G.KeepTop(); });
+}
+
+void TQorFileDataSource::PrepareGridsForFirst() {
+  ForEachGrid([](IDataSourceGrid& G) { G.MarkNavigatorMove(true); });
+}
+
+void TQorFileDataSource::PrepareGridsForLast() {
+  ForEachGrid([](IDataSourceGrid& G) { G.MarkNavigatorMove(true); });
+}
+
+void TQorFileDataSource::PrepareGridsForPost() {
+  ForEachGrid([](IDataSourceGrid& G) { G.MarkNavigatorMove(true); });
+}
+
+// A move inside the window keeps its start; a move out of its last (first) row, or from a grid
+// without a current cell, asks for a new one. Row 9 is the last row of a full window.
+void TQorFileDataSource::PrepareGridsForNext() {
+  ForEachGrid([](IDataSourceGrid& G) {
+    const int Row = G.CurrentCellRow();
+    G.MarkNavigatorMove(Row < 0 || Row == 9);
+  });
+}
+
+void TQorFileDataSource::PrepareGridsForPrior() {
+  ForEachGrid([](IDataSourceGrid& G) {
+    const int Row = G.CurrentCellRow();
+    G.MarkNavigatorMove(Row < 0 || Row == 0);
+  });
+}
+
+void TQorFileDataSource::SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row) {
+  ForEachGrid([&](IDataSourceGrid& G) {
+    if (&G != SourceGrid) G.SyncToCell(Col, Row);
+  });
+}

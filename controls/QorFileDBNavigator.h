@@ -1,0 +1,91 @@
+// TQorFileDBNavigator: a panel with ten buttons that move through a data set's records and drive
+// its record state (First, Prior, Next, Last, Insert, Edit, Delete, Query, Post, Cancel).
+//
+// Ownership: the navigator creates its ten TNavBtn without an owner, is their parent and frees
+// them in its destructor. It does not own its data source; setting DataSource registers the
+// navigator there, destroying the navigator takes it out again, and the data source's removal
+// notice (asked for with FreeNotification) empties DataSource without calling it.
+//
+// Layout is fixed: 630 x 31 at creation, buttons 60 x 28 at top 2 and lefts 2, 63, 123, 183,
+// 266, 326, 386, 446, 506, 566; the height always returns to 31 and nothing moves the buttons.
+//
+// Each click (when a data source with a data set is bound) runs, in order: the grids' preparation
+// for the moves and for Post, OnBeforeNavBtnClick(button, name), the engine operation,
+// OnAfterNavBtnClick(button, name), and after the four moves RefreshNavigators. The names given
+// to the events are fixed ("First", "Prior", "Next", "Last", "Add", "Edit", "Delete", "Query",
+// "Post", "Cancel") whatever the captions say. The buttons' enabled states are set by the data
+// source (SetButtonsEnabled); redraws after Insert, Edit, Delete, Post and Cancel come from the
+// engine's notifications to the data set.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "controls/NavBtn.h"
+#include "platform/toolkit/ExtCtrls.h"
+
+class TQorFileDataSource;
+struct IFileDataSet;
+
+using TNavBtnPressedEvent = TEvent<TObject*, std::string>;  // Sender (the button), BtnName
+
+// The ten buttons in their order: fields, layout from left to right, SetButtonsEnabled.
+enum TNavButton { nbFirst, nbPrior, nbNext, nbLast, nbAdd, nbEdit, nbDelete, nbQuery, nbSave, nbCancel };
+constexpr int NavButtonCount = 10;
+
+class TQorFileDBNavigator : public TPanel {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TQorFileDBNavigator(TComponent* AOwner);
+  ~TQorFileDBNavigator() override;
+
+  bool ConfirmDelete() const { return FConfirmDelete; }
+  void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
+  TQorFileDataSource* DataSource() const { return FDataSource; }
+  void SetDataSource(TQorFileDataSource* Value);
+
+  TNavBtn* Button(TNavButton Which) const { return FButtons[Which]; }
+  // The button's glyph (owned by the button); setting copies Value into it.
+  TBitmap* BtnPic(TNavButton Which) const;
+  void SetBtnPic(TNavButton Which, TBitmap* Value);
+  std::string BtnCaption(TNavButton Which) const;
+  void SetBtnCaption(TNavButton Which, const std::string& Value);
+
+  // Ten flags in button order.
+  void SetButtonsEnabled(bool First, bool Prior, bool Next, bool Last, bool Add, bool Edit, bool Delete, bool Query,
+                         bool Save, bool Cancel);
+
+  TNavBtnPressedEvent OnBeforeNavBtnClick;
+  TNavBtnPressedEvent OnAfterNavBtnClick;
+
+  void BtnFirstClick(TObject* Sender);
+  void BtnPriorClick(TObject* Sender);
+  void BtnNextClick(TObject* Sender);
+  void BtnLastClick(TObject* Sender);
+  void BtnAddClick(TObject* Sender);
+  void BtnEditClick(TObject* Sender);
+  void BtnDeleteClick(TObject* Sender);
+  void BtnQueryClick(TObject* Sender);
+  void BtnSaveClick(TObject* Sender);
+  void BtnCancelClick(TObject* Sender);
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  // The height stays 31; nothing else happens (no OnResize, the buttons keep their places).
+  void Resize() override;
+
+ private:
+  bool Bound() const;
+  IFileDataSet& Engine() const;
+  void Before(TNavButton Which, const char* Name);
+  void After(TNavButton Which, const char* Name);
+  void Run(TNavButton Which, const char* Name, void (TQorFileDataSource::*Prepare)(),
+           const std::function<void(IFileDataSet&)>& Action, bool RefreshAfter);
+
+  std::array<TNavBtn*, NavButtonCount> FButtons{};
+  bool FConfirmDelete = true;
+  TQorFileDataSource* FDataSource = nullptr;
+};

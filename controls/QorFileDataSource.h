@@ -1,0 +1,90 @@
+// TQorFileDataSource: the hub between one data set and the controls that show it.
+//
+// Ownership: the data source owns only its registry list. It never owns, frees or notifies the
+// registered controls (bound edits, bound labels, navigators, grids), and it does not own its
+// data set. Writing DataSet links the data set back to this data source (exclusively: the data
+// set notifies one data source); unbinding, and destroying the data source, clear that link.
+//
+// Invariants: a control stands at most once in the registry, entries keep the order of
+// registration, and every walk runs from the first entry to the last over the entries present
+// when it starts. Walks pick controls by their exact class; an object of a derived class is
+// registered but passed over.
+//
+// Notifications: the data set's handlers call RefreshControls, RefreshNavigators,
+// UpdateGridStates and ResetGridTops; a grid cell calls RefreshFieldControls after it moved the
+// engine itself; navigators call RefreshNavigators and the grid preparations. The data source
+// hears of its data set's destruction through the toolkit's removal notice (it asks for it with
+// FreeNotification, so owners do not matter) and then forgets it without touching it.
+#pragma once
+
+#include <memory>
+
+#include "dataset/DataSourceLink.h"
+#include "dataset/QorFileDataSet.h"
+#include "platform/toolkit/Component.h"
+#include "platform/toolkit/Strings.h"
+
+class TQorFileDBEdit;
+class TQorFileDBText;
+class TQorFileDBNavigator;
+class IDataSourceGrid;
+
+class TQorFileDataSource : public TComponent, public IDataSourceLink {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TQorFileDataSource(TComponent* AOwner);
+  ~TQorFileDataSource() override;
+
+  TQorFileDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TQorFileDataSet* Value);
+
+  // Appends the control unless it is null or registered already.
+  void RegisterDBEdit(TQorFileDBEdit* Edit);
+  void RegisterDBText(TQorFileDBText* Text);
+  void RegisterDBNavigator(TQorFileDBNavigator* Navigator);
+  void RegisterDBGrid(IDataSourceGrid* Grid);
+  // Removes the control's entry; a control that is not registered is ignored.
+  void UnregisterDBEdit(TQorFileDBEdit* Edit);
+  void UnregisterDBText(TQorFileDBText* Text);
+  void UnregisterDBNavigator(TQorFileDBNavigator* Navigator);
+  void UnregisterDBGrid(IDataSourceGrid* Grid);
+
+  // Redraws the bound edits, bound labels and grids; nothing while a record is edited.
+  void RefreshControls() override;
+  // Redraws the bound edits and labels only, also while a record is inserted.
+  void RefreshFieldControls();
+  // Recomputes every navigator's buttons from the state, read-only flag and first/last flags.
+  void RefreshNavigators() override;
+  // RefreshControls when a data set is bound and active.
+  void RefreshIfActive();
+
+  // Grid operations: each walks the registered grids (DataSourceGrids.cpp).
+  void UpdateGridStates() override;
+  void ResetGridTops() override;
+  void KeepGridTops();
+  void PrepareGridsForFirst();
+  void PrepareGridsForPrior();
+  void PrepareGridsForNext();
+  void PrepareGridsForLast();
+  void PrepareGridsForPost();
+  void SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row);
+
+  int BoundControlCount() const override { return FControlList->Count(); }
+  TObject* BoundControl(int Index) const override { return FControlList->Objects(Index); }
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void Register(TObject* Control, const std::string& Name);
+  void Unregister(TObject* Control);
+  // The entry's control, or null when a handler called during a walk shortened the registry.
+  TObject* EntryAt(int Index) const;
+  void RefreshFields(bool ClearWhileInserting);
+  // Calls Action for each registered grid, in registry order.
+  template <class F>
+  void ForEachGrid(F Action);
+
+  std::unique_ptr<TStringList> FControlList;
+  TQorFileDataSet* FDataSet = nullptr;
+};
