@@ -161,6 +161,7 @@ TFakeEngineScope::TFakeEngineScope() : FTrace(std::make_shared<TTrace>()) {
         auto* Engine = new TFakeEngine(FTrace);
         FEngines.emplace_back(static_cast<IFileDataSet*>(Engine));  // the scope's own reference
         Engine->AddRef();                                           // the caller's reference
+        if (OnCreate) OnCreate(*Engine);
         return static_cast<IFileDataSet*>(Engine);
       },
       "Recording fake engine");

@@ -17,6 +17,7 @@
 // after the data set is gone, and exposes the last one created.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <memory>
@@ -145,6 +146,8 @@ class TFakeEngineScope {
   TFakeEngine& Last() const;
   int Created() const { return static_cast<int>(FEngines.size()); }
   TTrace& Trace() const { return *FTrace; }
+  // Scripts each engine as it is created (before the data set's first call reaches it).
+  std::function<void(TFakeEngine&)> OnCreate;
 
  private:
   std::shared_ptr<TTrace> FTrace;

@@ -1,0 +1,94 @@
+// The bound edit and label: their writers, and the edit's keystroke that starts editing.
+#include "tests/controls/ControlsFixture.h"
+
+using DBEditTest = ControlsFixture;
+
+TEST_F(DBEditTest, StartsEmptyAndShowsItsFieldAtOnceOnlyWhileTheDataSetIsActive) {
+  auto* Edit = new TQorFileDBEdit(Form.get());
+  EXPECT_EQ(Edit->Text(), "");
+  EXPECT_EQ(Edit->ImeName(), "");
+  Edit->SetDataField("Company");  // no data source
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Company");  // inactive
+  EXPECT_EQ(T.Take(), "");
+  EXPECT_EQ(Edit->Text(), "");
+
+  Open();
+  int Events = 0;
+  Edit->OnBeforeGetData = [&](TObject*, std::string) { ++Events; };
+  Edit->SetDataField(" ");
+  EXPECT_EQ(T.Take(), "");
+  Edit->SetDataField("City");
+  EXPECT_EQ(T.Take(), "GetFieldValue(City)");
+  EXPECT_EQ(Edit->Text(), "Kapaa");
+  EXPECT_EQ(Events, 0) << "the get-data events belong to the redraw";
+}
+
+TEST_F(DBEditTest, ALabelsDataFieldShowsNothingUntilTheNextRedraw) {
+  Open();
+  auto* Label = AddLabel("Label1", "City");
+  Label->SetCaption("before");
+  Label->SetDataField("Company");
+  EXPECT_EQ(T.Take(), "");
+  EXPECT_EQ(Label->Caption(), "before");
+  Source->RefreshControls();
+  EXPECT_EQ(Label->Caption(), "Kauai Dive Shoppe");
+}
+
+struct TKeyCase {
+  const char* Name;
+  bool Active;
+  const char* State;
+  const char* Field;
+  char32_t Key;
+  const char* Trace;
+};
+
+TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyField) {
+  auto* Edit = AddEdit("Edit1", "Company");
+  E.FireHandlers = false;
+  const TKeyCase Cases[] = {
+      {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit"},
+      {"browse, blank field", true, "Browse", "", U'a', "GetActive;GetState;IsKeyField();Edit"},
+      {"key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)"},
+      {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState"},
+      {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState"},
+      {"inactive", false, "InActive", "Company", U'a', "GetActive"},
+      {"Enter", true, "Browse", "Company", U'\r', ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    E.Active = C.Active;
+    E.State = C.State;
+    Edit->SetDataField(C.Field);
+    T.Clear();
+    char32_t Key = C.Key;
+    Edit->KeyPress(Key);
+    EXPECT_EQ(T.Take(), C.Trace);
+    EXPECT_EQ(Key, C.Key) << "the key is passed on unchanged";
+  }
+}
+
+TEST_F(DBEditTest, AKeyClearedByOnKeyPressStillStartsEditing) {
+  auto* Edit = AddEdit("Edit1", "Company");
+  Edit->OnKeyPress = [](TObject*, char32_t& Key) { Key = 0; };
+  E.FireHandlers = false;
+  E.Active = true;
+  E.State = "Browse";
+  char32_t Key = U'\r';  // cleared before the Enter test
+  Edit->KeyPress(Key);
+  EXPECT_EQ(T.Take(), "GetActive;GetState;IsKeyField(Company);Edit");
+}
+
+TEST_F(DBEditTest, AfterItsDataSourceIsRemovedTypingStartsNothing) {
+  auto* Edit = AddEdit("Edit1", "Company");
+  auto* Label = AddLabel("Label1", "City");
+  Open();
+  Form->RemoveComponent(Source);  // the removal notice, without destroying it
+  EXPECT_EQ(Edit->DataSource(), nullptr);
+  EXPECT_EQ(Label->DataSource(), nullptr);
+  char32_t Key = U'a';
+  Edit->KeyPress(Key);
+  EXPECT_EQ(T.Take(), "");
+  delete Source;
+}
