@@ -6,6 +6,7 @@
 #include "controls/DataAwareClasses.h"
 #include "controls/QorFileDBEdit.h"
 #include "controls/QorFileDBNavigator.h"
+#include "controls/QorFileDBText.h"
 #include "controls/QorFileDataSource.h"
 #include "platform/toolkit/FormReader.h"
 #include "platform/toolkit/FormWriter.h"
