@@ -219,6 +219,7 @@ class TLoader {
 
   void Finish() {
     for (const TFixup& F : FFixups) {
+      if (!ItemsAlive(F.Items)) continue;
       TComponent* Target = nullptr;
       if (!F.Name.empty()) {
         Target = FRoot->FindComponent(F.Name);
@@ -230,8 +231,11 @@ class TLoader {
       }
       Guard(F.Line, "cannot set " + F.Where, [&] { F.Prop->SetObj(*F.Instance, Target); });
     }
-    for (const auto& [C, Line] : FAll) Guard(Line, "loading " + ObjectLabel(*C) + " failed", [&] { C->Loaded(); });
-    for (const auto& [C, Line] : FAll) C->SetLoading(false);
+    for (const auto& Entry : FAll) {
+      TComponent* C = Entry.first;
+      Guard(Entry.second, "loading " + ObjectLabel(*C) + " failed", [&] { C->Loaded(); });
+    }
+    for (const auto& Entry : FAll) Entry.first->SetLoading(false);
   }
 
   // Frees, newest first, every component of Root created by this load or not owned before it.
@@ -248,13 +252,27 @@ class TLoader {
   }
 
  private:
+  // A collection item by its collection and its ID, which, unlike its address, is never reused.
+  using TItemChain = std::vector<std::pair<TCollection*, int>>;
+
   struct TFixup {
     TPersistent* Instance;
     const TPropInfo* Prop;
     std::string Name;  // empty for nil
     std::string Where;
     int Line;
+    // The items, outermost first, that hold Instance. An item can be freed before the references
+    // are resolved (the collection is stored twice, or a writer rebuilds it); its references then
+    // go with it.
+    TItemChain Items;
   };
+
+  static bool ItemsAlive(const TItemChain& Chain) {
+    // Outermost first: an inner collection is only looked at while the item holding it exists.
+    for (const auto& [Collection, ID] : Chain)
+      if (Collection->FindItemID(ID) == nullptr) return false;
+    return true;
+  }
 
   void ApplyProp(TPersistent& Instance, const std::string& Where, const TPropNode& P) {
     TPersistent* Target = &Instance;
@@ -313,7 +331,7 @@ class TLoader {
       case TPropKind::Persistent:
         break;  // refused by CheckValue
       case TPropKind::Component:
-        FFixups.push_back({Target, &Prop, IsNil(V) ? std::string() : V.Text, TargetWhere, V.Line});
+        FFixups.push_back({Target, &Prop, IsNil(V) ? std::string() : V.Text, TargetWhere, V.Line, FItems});
         break;
       case TPropKind::Event: {
         const std::any* Method = FRoot->MethodAddress(V.Text);
@@ -336,7 +354,9 @@ class TLoader {
       for (size_t I = 0; I < V.Items.size(); ++I) {
         TCollectionItem* Item = nullptr;
         Guard(V.Items[I].Line, "cannot add an item to " + Where, [&] { Item = Collection->Add(); });
+        FItems.emplace_back(Collection, Item->ID());
         ApplyProps(*Item, Where + "[" + IntToStr(static_cast<int64_t>(I)) + "]", V.Items[I].Props);
+        FItems.pop_back();
       }
     } catch (...) {
       Collection->EndUpdate();
@@ -350,6 +370,7 @@ class TLoader {
   std::vector<std::pair<TComponent*, int>> FAll;  // root first, then created components, stored order
   std::set<TComponent*> FCreated;
   std::vector<TFixup> FFixups;
+  TItemChain FItems;  // the items whose properties are being read, outermost first
 };
 
 }  // namespace

@@ -158,4 +158,30 @@ TEST_F(StreamingRoundTrip, StringsKeepEveryCharacter) {
   }
 }
 
+// Storing a collection again replaces its items; references read for the replaced items must not
+// be set on them once they are freed.
+TEST_F(StreamingRoundTrip, ACollectionStoredTwiceKeepsTheSecondItems) {
+  const std::string Text =
+      "object Form1: TSampleRoot\n"
+      "  object S1: TSample\n"
+      "    Items = <\n"
+      "      item\n"
+      "        Link = S1\n"
+      "      end>\n"
+      "    Items = <\n"
+      "      item\n"
+      "        Caption = 'second'\n"
+      "        Link = Form1\n"
+      "      end>\n"
+      "  end\n"
+      "end\n";
+  auto Root = std::make_unique<TSampleRoot>(nullptr);
+  ReadRootComponent(Root.get(), Text, "twice.txt");
+  auto* S1 = dynamic_cast<TSample*>(Root->FindComponent("S1"));
+  ASSERT_EQ(S1->Items()->Count(), 1);
+  auto* Item = dynamic_cast<TSampleItem*>(S1->Items()->Items(0));
+  EXPECT_EQ(Item->Caption(), "second");
+  EXPECT_EQ(Item->Link(), Root.get());
+}
+
 }  // namespace
