@@ -20,6 +20,8 @@ class TEngineValue {
   bool IsBoolean() const { return std::holds_alternative<bool>(FValue); }
   bool IsInteger() const { return std::holds_alternative<int32_t>(FValue); }
   bool IsString() const { return std::holds_alternative<std::string>(FValue); }
+  // The string held, without a copy; nullptr when the value is not a string.
+  const std::string* StringPtr() const { return std::get_if<std::string>(&FValue); }
 
   // Equal to true only for the Boolean true; equal to false only for the Boolean false.
   bool IsTrue() const { return IsBoolean() && std::get<bool>(FValue); }

@@ -1,0 +1,192 @@
+// TRecordEngine: opening and closing, field information, state, notifications, access rights and
+// triggers.
+#include "platform/recordengine/Engine.h"
+
+#include "platform/recordengine/FileText.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+const char* const StateNames[] = {"InActive", "Browse", "Insert", "Edit", "Cancel"};
+
+const char* const MomentNames[] = {"",           "BeforeInsert", "AfterInsert",  "BeforeEdit", "AfterEdit",
+                                   "BeforeDelete", "AfterDelete", "BeforePost", "AfterPost"};
+const char* const StepNames[] = {"", "the insert", "", "the edit", "", "the delete", "", "the post", ""};
+
+bool IsBefore(TCallTriggerTiming M) {
+  return M == trgBeforeInsert || M == trgBeforeEdit || M == trgBeforeDelete || M == trgBeforePost;
+}
+
+}  // namespace
+
+TRecordEngine::TRecordEngine() = default;
+
+TRecordEngine::~TRecordEngine() = default;
+
+bool TRecordEngine::QueryInterface(const TGUID& Iid, void** Object) {
+  if (Iid == IUnknown::IID() || Iid == IFileDataSet::IID()) {
+    *Object = static_cast<IFileDataSet*>(this);
+    AddRef();
+    return true;
+  }
+  *Object = nullptr;
+  return false;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+TEngineValue TRecordEngine::Open() {
+  if (FStore) return true;
+  if (FStepDepth > 0) throw EEngineError("Open cannot run inside a handler or trigger of another step");
+  auto Schema = std::make_unique<TSchema>(LoadSchemaFile(FSchemaFileName));
+  auto Store = std::make_unique<TRecordStore>(*Schema, FRelaxedDurability);
+  FSchema = std::move(Schema);
+  FStore = std::move(Store);
+  try {
+    for (const TFilterCommand& C : FAppliedFilter) CheckFilterField(C);
+    LoadKeys();
+    if (FFilterWanted) ApplyFilter();
+  } catch (...) {
+    FStore.reset();
+    FRecords.Clear();
+    FView.Clear();
+    throw;
+  }
+  SetState(TState::Browse);
+  return true;
+}
+
+void TRecordEngine::Close() {
+  if (!FStore) return;
+  if (FStepDepth > 0) throw EEngineError("Close cannot run inside a handler or trigger of another step");
+  FPending.reset();
+  FResyncQueue.clear();
+  FView.Clear();
+  FRecords.Clear();
+  FStore.reset();
+  SetState(TState::Inactive);
+}
+
+std::string TRecordEngine::CheckIntegrity() {
+  RequireOpen("CheckIntegrity");
+  return FStore->IntegrityCheck();
+}
+
+void TRecordEngine::SetEngineOptionB(const TEngineValue& Value) {
+  FRelaxedDurability = Value == true;
+  if (FStore) FStore->SetRelaxedDurability(FRelaxedDurability);
+}
+
+// ---- State --------------------------------------------------------------------------------------
+
+TEngineValue TRecordEngine::GetState() { return StateNames[static_cast<int>(FState)]; }
+
+void TRecordEngine::SetState(TState S) {
+  if (S == FState) return;
+  FState = S;
+  Notify(FOnStateChanged);
+}
+
+void TRecordEngine::RequireOpen(const char* Operation) const {
+  if (!FStore) throw EEngineError(std::string(Operation) + " needs an open table; open it first");
+}
+
+void TRecordEngine::RequireBrowse(const char* Operation) const {
+  RequireOpen(Operation);
+  if (FState == TState::Insert || FState == TState::Edit)
+    throw EEngineError(std::string(Operation) + " is not possible while a record is being " +
+                       (FState == TState::Insert ? "inserted" : "edited") + "; post or cancel it first");
+  if (FStepDepth > 0)
+    throw EEngineError(std::string(Operation) + " cannot run inside a handler or trigger of another step");
+}
+
+// ---- Fields -------------------------------------------------------------------------------------
+
+int TRecordEngine::FieldIndexOf(const TEngineValue& FieldName) const {
+  const std::string* Name = FieldName.StringPtr();
+  const std::string Text = Name ? std::string() : FieldName.ToString();
+  const std::string& N = Name ? *Name : Text;
+  if (!FSchema) throw EEngineError("Field " + N + " is unknown: no table has been opened yet");
+  // Exact spelling first: the common case, and cheap.
+  for (size_t I = 0; I < FSchema->Fields.size(); ++I)
+    if (FSchema->Fields[I].Name == N) return static_cast<int>(I);
+  const int I = FSchema->FieldIndex(N);
+  if (I < 0) throw EEngineError("Table " + FSchema->TableName + " has no field named \"" + N + "\"");
+  return I;
+}
+
+TEngineValue TRecordEngine::GetFieldCount() {
+  return FSchema ? static_cast<int32_t>(FSchema->Fields.size()) : 0;
+}
+
+TEngineValue TRecordEngine::GetFieldName(const TEngineValue& Index) {
+  const int32_t I = Index.ToInteger();
+  const int32_t N = FSchema ? static_cast<int32_t>(FSchema->Fields.size()) : 0;
+  if (!FSchema) throw EEngineError("Field " + std::to_string(I) + " is unknown: no table has been opened yet");
+  if (I < 0 || I >= N)
+    throw EEngineError("Field index " + std::to_string(I) + " is out of range: table " + FSchema->TableName + " has " +
+                       std::to_string(N) + " fields, numbered from 0");
+  return FSchema->Fields[static_cast<size_t>(I)].Name;
+}
+
+TEngineValue TRecordEngine::GetFieldSize(const TEngineValue& FieldName) {
+  return static_cast<int32_t>(FSchema->Fields[static_cast<size_t>(FieldIndexOf(FieldName))].Size);
+}
+
+TEngineValue TRecordEngine::FieldExists(const TEngineValue& FieldName) {
+  return FSchema != nullptr && FSchema->FieldIndex(FieldName.ToString()) >= 0;
+}
+
+TEngineValue TRecordEngine::IsKeyField(const TEngineValue& FieldName) {
+  if (!FSchema) return false;
+  const int I = FSchema->FieldIndex(FieldName.ToString());
+  return I >= 0 && FSchema->Fields[static_cast<size_t>(I)].Key;
+}
+
+// ---- Access -------------------------------------------------------------------------------------
+
+unsigned TRecordEngine::Rights() const {
+  return FAccessRules ? FAccessRules->RightsOf(FAccessUser) : static_cast<unsigned>(arAll);
+}
+
+TEngineValue TRecordEngine::GetDataReadOnly() { return FDataReadOnly || Rights() == 0; }
+
+void TRecordEngine::RequireRight(unsigned Right, const char* Doing) const {
+  if (FDataReadOnly) throw EEngineError(std::string("The data is read-only; it is not possible to ") + Doing);
+  if ((Rights() & Right) != 0) return;
+  std::string Source = FAccessRules->FileName.empty() ? std::string("no access file could be loaded")
+                                                      : "access file " + FAccessRules->FileName;
+  throw EEngineError("User \"" + FAccessUser + "\" may not " + Doing + " (" + Source + ")");
+}
+
+void TRecordEngine::LoadAccessFile(const TEngineValue& FileName) {
+  const std::string Name = FileName.ToString();
+  try {
+    FAccessRules = LoadAccessRules(Name);
+  } catch (const EEngineError& E) {
+    // Rights from an access file are never more than it grants: without a readable file, none.
+    TAccessRules None;
+    None.FileName = Trim(Name).empty() ? std::string() : ResolvePath(Name, CurrentFolder());
+    FAccessRules = std::move(None);
+    const std::string Who = FAccessUser.empty() ? std::string("the access user") : "user \"" + FAccessUser + "\"";
+    throw EEngineError(E.Message() + "; " + Who + " may only read until an access file is loaded");
+  }
+}
+
+// ---- Triggers -----------------------------------------------------------------------------------
+
+void TRecordEngine::RunTriggers(TCallTriggerTiming Moment) {
+  if (FMethods == nullptr) return;
+  // By index, so a handler that changes the collection does not leave us on a freed item.
+  for (int I = 0; I < FMethods->Count(); ++I) {
+    auto* Item = static_cast<TDbProcItem*>(FMethods->Items(I));
+    if (!Item->BeATrigger() || Item->TriggerTime() != Moment || !Item->OnExecuteProc.Assigned()) continue;
+    bool Abort = false;
+    Item->OnExecuteProc(Item, FAccessUser, Abort);
+    if (Abort && IsBefore(Moment)) {
+      const std::string Name = Item->ProcDescrip().empty() ? Item->GetDisplayName() : Item->ProcDescrip();
+      throw EEngineError("Trigger \"" + Name + "\" (" + MomentNames[Moment] + ") stopped " + StepNames[Moment] +
+                         "; nothing was changed");
+    }
+  }
+}

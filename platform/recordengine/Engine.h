@@ -1,0 +1,195 @@
+// TRecordEngine: the embedded multi-user record engine behind IFileDataSet, on SQLite.
+//
+// One engine serves one data set (which holds the only reference). Open reads the schema file,
+// opens or creates the table in its SQLite file (TRecordStore) and reads every record's id and
+// key into memory (TRecordTable, TRecordView); field values follow lazily, in batches, when they
+// are first read. Navigation, record numbers and the grid's window work on memory only.
+//
+// States: "InActive" while closed, "Browse", "Insert" and "Edit" while a pending record (separate
+// from the cursor) is edited, and "Cancel" while a cancel is being reported. Notifications, all
+// synchronous and on the caller's thread, are listed in README.md; in short: state changed on
+// every change of state; data changed after First, Prior, Next, Last, Delete, Post, SetFiltered and
+// SetOrderByDesc; before post at the start of Post; view reset when records of the view were
+// brought up to date outside those operations (ResyncStep, GotoFilteredPosition, a refused write).
+//
+// Several engines (in one or several processes) may share a table: each record carries a version,
+// writes are refused when they would overwrite or delete a change this engine has not seen, and
+// the change log of the store tells each engine what others changed (GetResyncCount/ResyncStep).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DbMethods.h"
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/AccessRules.h"
+#include "platform/recordengine/FilterCommand.h"
+#include "platform/recordengine/RecordStore.h"
+#include "platform/recordengine/RecordTable.h"
+#include "platform/recordengine/RecordView.h"
+#include "platform/recordengine/Schema.h"
+
+class TRecordEngine : public IFileDataSet, public TComObject {
+ public:
+  TRecordEngine();
+  ~TRecordEngine() override;
+
+  // IUnknown
+  bool QueryInterface(const TGUID& Iid, void** Object) override;
+  uint32_t AddRef() override { return DoAddRef(); }
+  uint32_t Release() override { return DoRelease(); }
+
+  // IFileDataSet
+  void RegisterDataChangedHandler(TEngineHandler Handler) override { FOnDataChanged = std::move(Handler); }
+  void RegisterBeforePostHandler(TEngineHandler Handler) override { FOnBeforePost = std::move(Handler); }
+  void RegisterStateChangedHandler(TEngineHandler Handler) override { FOnStateChanged = std::move(Handler); }
+  void RegisterViewResetHandler(TEngineHandler Handler) override { FOnViewReset = std::move(Handler); }
+  void SetDbMethods(TDbMethods* Methods) override { FMethods = Methods; }
+
+  TEngineValue Open() override;
+  void Close() override;
+  TEngineValue GetAccessUser() override { return FAccessUser; }
+  void SetAccessUser(const TEngineValue& User) override { FAccessUser = User.ToString(); }
+  void SetAccessFile(const TEngineValue& FileName) override { FAccessFile = FileName.ToString(); }
+
+  TEngineValue GetBof() override;
+  TEngineValue GetEof() override;
+  TEngineValue GetIsEmpty() override;
+  TEngineValue GetRecordCount() override;
+  TEngineValue GetFieldCount() override;
+
+  void First() override;
+  void Prior() override;
+  void Next() override;
+  void Last() override;
+  void Insert() override;
+  void Edit() override;
+  void Delete() override;
+  TEngineValue Post() override;
+  TEngineValue GetState() override;
+
+  TEngineValue GetFieldName(const TEngineValue& Index) override;
+  TEngineValue GetFieldValue(const TEngineValue& FieldName) override;
+  void SetFieldValue(const TEngineValue& FieldName, const TEngineValue& Value) override;
+  TEngineValue GetActive() override { return FStore != nullptr; }
+
+  TEngineValue GetResyncCount() override;
+  TEngineValue GetFiltered() override { return FFilterWanted; }
+  void SetFiltered(const TEngineValue& Value) override;
+  TEngineValue IsKeyField(const TEngineValue& FieldName) override;
+  void Cancel() override;
+  TEngineValue GetRecNo() override;
+  void GotoFilteredPosition(const TEngineValue& Position) override;
+  void StepNext() override;
+  void StepPrior() override;
+  void GotoRecNo(const TEngineValue& Position) override;
+  void ClearFilterCommands() override { FFilterLines.clear(); }
+  TEngineValue GetFieldSize(const TEngineValue& FieldName) override;
+  void LoadAccessFile(const TEngineValue& FileName) override;
+  TEngineValue AddFilterCommand(const TEngineValue& Line) override;
+  TEngineValue FieldExists(const TEngineValue& FieldName) override;
+  void SetEngineOptionA(const TEngineValue& Value) override { FFollowOthers = Value == true; }
+  void SetEngineOptionB(const TEngineValue& Value) override;
+  void ResyncStep() override;
+  TEngineValue GetDataReadOnly() override;
+  void SetDataReadOnly(const TEngineValue& Value) override { FDataReadOnly = Value == true; }
+  TEngineValue IsRecordChanged() override;
+  void SetSchemaFileName(const TEngineValue& FileName) override { FSchemaFileName = FileName.ToString(); }
+  TEngineValue GetOrderByDesc() override { return FOrderByDesc; }
+  void SetOrderByDesc(const TEngineValue& Value) override;
+
+  // For tests and tools: SQLite's integrity check of the open table's file ("ok" when sound).
+  std::string CheckIntegrity();
+
+ private:
+  enum class TState { Inactive, Browse, Insert, Edit, Cancel };
+
+  struct TPending {
+    int64_t Rid = 0;          // 0 for an insert
+    int64_t BaseVersion = 0;  // the version the edit started from
+    std::string OldKey;       // the key the edit started from
+    uint32_t Slot = 0;
+    std::vector<std::string> Fields;
+  };
+
+  // A step of a resync: bring one record up to date, or (Full) reload everything.
+  struct TResyncItem {
+    bool Full = false;
+    TLogEntry Entry;
+  };
+
+  // ---- Engine.cpp: lifecycle, fields, state, notifications, access, triggers
+  void Notify(const TEngineHandler& Handler) {
+    if (Handler) Handler();
+  }
+  void SetState(TState S);
+  void RequireOpen(const char* Operation) const;
+  void RequireBrowse(const char* Operation) const;
+  int FieldIndexOf(const TEngineValue& FieldName) const;
+  unsigned Rights() const;
+  void RequireRight(unsigned Right, const char* Doing) const;
+  void RunTriggers(TCallTriggerTiming Moment);
+  const TSchema& OpenSchema() const { return *FSchema; }
+
+  // ---- EngineEdit.cpp: inserting, editing, posting, deleting
+  std::string PendingKey() const;
+  void CheckPendingKey() const;
+  [[noreturn]] void Refused(uint32_t Slot, const std::string& Message);
+  std::string KeyText(const std::string& Key) const;
+  TWriteResult StorePending();
+  void AfterOwnWrite(const TWriteResult& R);
+
+  // ---- EngineView.cpp: moving, filters, order, loading fields
+  void Moved(int64_t Pos);
+  void EnsureLoaded(int64_t Pos);
+  void LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous);
+  void FillRecord(uint32_t Slot, const TSqliteStatement& Row);
+  void LoadAllRecords();
+  std::string FieldValueOf(uint32_t Slot, int Field);
+  bool PassesFilter(uint32_t Slot);
+  void ApplyFilter();
+  const TFilterCommand& CheckFilterField(const TFilterCommand& C) const;
+
+  // ---- EngineSync.cpp: other users' changes
+  void LoadKeys();
+  size_t CollectChanges();
+  bool ApplyChange(const TLogEntry& Entry);
+  void ReloadAll();
+  void CatchUp();
+  bool RefreshSlot(uint32_t Slot);
+  void FinishResync();
+
+  TEngineHandler FOnDataChanged, FOnBeforePost, FOnStateChanged, FOnViewReset;
+  TDbMethods* FMethods = nullptr;
+
+  std::string FSchemaFileName, FAccessUser, FAccessFile;
+  bool FDataReadOnly = false;
+  bool FOrderByDesc = false;
+  bool FFilterWanted = false;
+  bool FFollowOthers = false;     // option A
+  bool FRelaxedDurability = false;  // option B
+  std::vector<TFilterCommand> FFilterLines;    // added since the last clear
+  std::vector<TFilterCommand> FAppliedFilter;  // taken by the last SetFiltered(true)
+  std::optional<TAccessRules> FAccessRules;    // none: no access file loaded, every right
+
+  std::unique_ptr<TSchema> FSchema;  // of the last successful Open; kept after Close
+  std::unique_ptr<TRecordStore> FStore;
+  TRecordTable FRecords;
+  TRecordView FView{FRecords};
+  TState FState = TState::Inactive;
+  std::optional<TPending> FPending;
+  int FStepDepth = 0;  // > 0 while a write runs its before-handlers, triggers and store
+
+  int64_t FSyncPosition = 0;  // the store's log position this view reflects
+  int64_t FResyncTarget = 0;
+  std::deque<TResyncItem> FResyncQueue;
+  bool FResyncChangedView = false;
+
+  // Field loading: the last batch's view positions, for read-ahead that grows while reading runs on.
+  int64_t FLoadedLow = -1, FLoadedHigh = -1;
+  size_t FBatch = 0;
+  std::vector<std::string_view> FScratch;
+};

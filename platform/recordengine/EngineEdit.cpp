@@ -1,0 +1,229 @@
+// TRecordEngine: the pending record and the writes (Insert, Edit, SetFieldValue, Post, Cancel,
+// Delete).
+//
+// Every write checks the state, the read-only flag and the access user's rights first, then runs
+// its before-handler and before-triggers (which may refuse it), then stores in one transaction;
+// only after the store succeeded does the in-memory view change. A write refused at any point
+// leaves the state, the pending record and the view as they were (a refusal because another user
+// changed the record also brings that record up to date in the view).
+#include "platform/recordengine/Engine.h"
+
+#include "platform/recordengine/KeyCodec.h"
+#include "platform/recordengine/Utf8Text.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+// Marks the time during which a write runs code of others (handlers, triggers) before it stores.
+class TStepGuard {
+ public:
+  explicit TStepGuard(int& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TStepGuard() { --FDepth; }
+  TStepGuard(const TStepGuard&) = delete;
+  TStepGuard& operator=(const TStepGuard&) = delete;
+
+ private:
+  int& FDepth;
+};
+
+std::string Shorten(const std::string& Value) {
+  constexpr size_t Shown = 60;
+  if (Utf8CharCount(Value) <= Shown) return Value;
+  return std::string(Utf8Slice(Value, 1, Shown)) + "...";
+}
+
+}  // namespace
+
+std::string TRecordEngine::KeyText(const std::string& Key) const {
+  std::string Text;
+  try {
+    const auto Values = DecodeKey(Key);
+    for (size_t I = 0; I < Values.size() && I < FSchema->KeyFields.size(); ++I)
+      Text += (I ? ", " : "") + FSchema->Fields[static_cast<size_t>(FSchema->KeyFields[I])].Name + " = " + Values[I];
+  } catch (const EEngineError&) {
+    Text = "(unreadable key)";
+  }
+  return Text;
+}
+
+std::string TRecordEngine::PendingKey() const {
+  std::string Key;
+  for (int F : FSchema->KeyFields) AppendKeyComponent(Key, FPending->Fields[static_cast<size_t>(F)]);
+  return Key;
+}
+
+void TRecordEngine::CheckPendingKey() const {
+  for (int F : FSchema->KeyFields)
+    if (IsBlank(FPending->Fields[static_cast<size_t>(F)]))
+      throw EEngineError("Key field " + FSchema->Fields[static_cast<size_t>(F)].Name +
+                         " is empty; every record needs a value there. Nothing was saved");
+}
+
+void TRecordEngine::Insert() {
+  RequireBrowse("Insert");
+  RequireRight(arInsert, "insert records");
+  {
+    TStepGuard Guard(FStepDepth);
+    RunTriggers(trgBeforeInsert);
+  }
+  TPending P;
+  P.Fields.assign(FSchema->Fields.size(), std::string());
+  FPending = std::move(P);
+  SetState(TState::Insert);
+  RunTriggers(trgAfterInsert);
+}
+
+void TRecordEngine::Edit() {
+  RequireOpen("Edit");
+  if (FState == TState::Insert || FState == TState::Edit) return;
+  RequireBrowse("Edit");
+  if (!FView.HasCursor()) throw EEngineError("There is no record to edit: the view is empty");
+  RequireRight(arEdit, "edit records");
+  {
+    TStepGuard Guard(FStepDepth);
+    RunTriggers(trgBeforeEdit);
+  }
+  if (!FView.HasCursor()) throw EEngineError("There is no record to edit: the view is empty");
+  EnsureLoaded(FView.Cursor());
+  const uint32_t Slot = FView.CursorSlot();
+  const TRecord& R = FRecords[Slot];
+  if (R.Version < 0)
+    throw EEngineError("Record " + KeyText(R.Key) + " was deleted by another user; it cannot be edited");
+  TPending P;
+  P.Rid = R.Rid;
+  P.BaseVersion = R.Version;
+  P.OldKey = R.Key;
+  P.Slot = Slot;
+  P.Fields = TRecordTable::Unpack(R.Fields.get(), FSchema->Fields.size());
+  FPending = std::move(P);
+  SetState(TState::Edit);
+  RunTriggers(trgAfterEdit);
+}
+
+void TRecordEngine::SetFieldValue(const TEngineValue& FieldName, const TEngineValue& Value) {
+  const int F = FieldIndexOf(FieldName);
+  const TFieldDef& Def = FSchema->Fields[static_cast<size_t>(F)];
+  if (FState != TState::Insert && FState != TState::Edit)
+    throw EEngineError("Field " + Def.Name + " can only be set while a record is being inserted or edited; "
+                       "call Insert or Edit first");
+  std::string Text = Value.ToString();
+  if (!IsValidUtf8(Text)) throw EEngineError("The value for field " + Def.Name + " is not valid UTF-8 text");
+  if (Text.find('\0') != std::string::npos)
+    throw EEngineError("The value for field " + Def.Name + " holds a NUL character, which a field cannot store");
+  const size_t Chars = Utf8CharCount(Text);
+  if (Chars > static_cast<size_t>(Def.Size))
+    throw EEngineError("The value \"" + Shorten(Text) + "\" for field " + Def.Name + " has " + std::to_string(Chars) +
+                       " characters; the field holds at most " + std::to_string(Def.Size));
+  FPending->Fields[static_cast<size_t>(F)] = std::move(Text);
+}
+
+void TRecordEngine::Refused(uint32_t Slot, const std::string& Message) {
+  if (FPending && FPending->Slot == Slot && FRecords[Slot].Rid != FPending->Rid) Slot = UINT32_MAX;
+  if (Slot != UINT32_MAX && FRecords[Slot].Rid != 0 && RefreshSlot(Slot)) Notify(FOnViewReset);
+  throw EEngineError(Message);
+}
+
+void TRecordEngine::AfterOwnWrite(const TWriteResult& R) {
+  if (R.PriorLogSeq == FSyncPosition && FResyncQueue.empty()) FSyncPosition = R.LogSeq;
+}
+
+TWriteResult TRecordEngine::StorePending() {
+  const TPending& P = *FPending;
+  const std::string Key = PendingKey();
+  const bool Inserting = FState == TState::Insert;
+  TWriteResult R = Inserting ? FStore->Insert(Key, P.Fields) : FStore->Update(P.Rid, P.BaseVersion, P.OldKey, Key, P.Fields);
+  switch (R.Outcome) {
+    case TWriteOutcome::Done:
+      AfterOwnWrite(R);
+      break;
+    case TWriteOutcome::DuplicateKey:
+      throw EEngineError("A record with key " + KeyText(Key) + " already exists; key values must be unique. "
+                         "Nothing was saved");
+    case TWriteOutcome::Changed:
+      Refused(P.Slot, "Record " + KeyText(P.OldKey) +
+                          " was changed by another user after you began editing it; your changes were not saved. "
+                          "Cancel, then edit the record again to start from the other user's values");
+    case TWriteOutcome::Missing:
+      Refused(P.Slot, "Record " + KeyText(P.OldKey) +
+                          " was deleted by another user after you began editing it; your changes were not saved");
+  }
+  return R;
+}
+
+TEngineValue TRecordEngine::Post() {
+  RequireOpen("Post");
+  if (FStepDepth > 0) throw EEngineError("Post cannot run inside a handler or trigger of another step");
+  if (FState != TState::Insert && FState != TState::Edit)
+    throw EEngineError("There is no record to post: Post needs a record being inserted or edited");
+  const bool Inserting = FState == TState::Insert;
+  RequireRight(Inserting ? arInsert : arEdit, Inserting ? "insert records" : "edit records");
+  TWriteResult R;
+  {
+    TStepGuard Guard(FStepDepth);
+    Notify(FOnBeforePost);
+    RunTriggers(trgBeforePost);
+    CheckPendingKey();
+    R = StorePending();
+  }
+  // Stored: now the view. The posted record becomes current; while a filter is applied it stays
+  // shown until the filter is applied again.
+  const std::string Key = PendingKey();
+  std::vector<std::string_view> Values(FPending->Fields.begin(), FPending->Fields.end());
+  uint32_t Slot = FPending->Slot;
+  const bool KnownSlot = !Inserting && FRecords[Slot].Rid == FPending->Rid;
+  if (KnownSlot) FView.Remove(Slot);
+  const int64_t Stale = FView.FindKey(Key);  // a record another user deleted, not yet resynced
+  if (Stale >= 0) {
+    FView.Remove(static_cast<uint32_t>(Stale));
+    FRecords.Remove(static_cast<uint32_t>(Stale));
+  }
+  if (KnownSlot)
+    FRecords[Slot].Key = Key;
+  else
+    Slot = FRecords.Add(R.Rid, Key);
+  FRecords[Slot].Version = R.Version;
+  FRecords[Slot].Fields = TRecordTable::Pack(Values);
+  FView.Insert(Slot, true);
+  FView.SetCursor(FView.Find(FView.Visible(), Slot));
+  FPending.reset();
+  SetState(TState::Browse);
+  Notify(FOnDataChanged);
+  RunTriggers(trgAfterPost);
+  return true;
+}
+
+void TRecordEngine::Cancel() {
+  if (FState != TState::Insert && FState != TState::Edit) return;
+  if (FStepDepth > 0) throw EEngineError("Cancel cannot run inside a handler or trigger of another step");
+  FPending.reset();
+  SetState(TState::Cancel);
+  SetState(TState::Browse);
+}
+
+void TRecordEngine::Delete() {
+  RequireBrowse("Delete");
+  if (!FView.HasCursor()) throw EEngineError("There is no record to delete: the view is empty");
+  RequireRight(arDelete, "delete records");
+  uint32_t Slot;
+  {
+    TStepGuard Guard(FStepDepth);
+    RunTriggers(trgBeforeDelete);
+    if (!FView.HasCursor()) throw EEngineError("There is no record to delete: the view is empty");
+    EnsureLoaded(FView.Cursor());
+    Slot = FView.CursorSlot();
+    const TRecord& Rec = FRecords[Slot];
+    if (Rec.Version > 0) {
+      const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version, Rec.Key);
+      if (R.Outcome == TWriteOutcome::Changed)
+        Refused(Slot, "Record " + KeyText(Rec.Key) +
+                          " was changed by another user after you last read it; it was not deleted. "
+                          "Look at the other user's values, then delete it again if you still want to");
+      if (R.Outcome == TWriteOutcome::Done) AfterOwnWrite(R);
+    }
+    // Missing: another user deleted it already; it only leaves the view.
+  }
+  FView.Remove(Slot);
+  FRecords.Remove(Slot);
+  Notify(FOnDataChanged);
+  RunTriggers(trgAfterDelete);
+}

@@ -1,0 +1,187 @@
+// TRecordEngine: reading the table's keys, and following other users' committed changes.
+//
+// The view reflects the store's change log up to FSyncPosition. GetResyncCount reads the entries
+// written since then by other engines and queues one step per changed record (or one step that
+// reloads everything when the log no longer reaches back that far); each ResyncStep brings one
+// record up to date, and the last one moves FSyncPosition on and, when the view changed, runs the
+// view-reset handler.
+#include "platform/recordengine/Engine.h"
+
+#include <unordered_set>
+
+namespace {
+
+constexpr int MaxRefreshDepth = 16;  // key moves chained through other records
+
+}  // namespace
+
+void TRecordEngine::LoadKeys() {
+  FRecords.Clear();
+  FRecords.Reserve(static_cast<size_t>(FStore->RecordCountHint()));
+  std::vector<uint32_t> Slots;
+  Slots.reserve(FRecords.LiveCount());
+  FSyncPosition = FStore->ReadAllKeys(
+      [&](int64_t Rid, std::string_view Key) { Slots.push_back(FRecords.Add(Rid, std::string(Key))); });
+  FView.Reset(Slots, FOrderByDesc);
+  FResyncQueue.clear();
+  FLoadedLow = FLoadedHigh = -1;
+}
+
+void TRecordEngine::ReloadAll() {
+  const int64_t CursorRid = FView.HasCursor() ? FRecords[FView.CursorSlot()].Rid : 0;
+  const int64_t CursorPos = FView.Cursor();
+  LoadKeys();
+  if (FFilterWanted) ApplyFilter();
+  FView.SetCursor(CursorPos);
+  const TViewList& Shown = FView.Visible();
+  for (size_t P = 0; CursorRid != 0 && P < Shown.Size(); ++P)
+    if (FRecords[Shown.At(P)].Rid == CursorRid) {
+      FView.SetCursor(static_cast<int64_t>(P));
+      break;
+    }
+}
+
+size_t TRecordEngine::CollectChanges() {
+  std::vector<TLogEntry> Entries;
+  int64_t NewPosition = FSyncPosition;
+  const bool Complete = FStore->ReadChanges(FSyncPosition, Entries, NewPosition);
+  FResyncQueue.clear();
+  FResyncTarget = NewPosition;
+  if (!Complete) {
+    FResyncQueue.push_back(TResyncItem{true, {}});
+    return 1;
+  }
+  // One step per record; its first entry carries the key this view still has for it.
+  std::unordered_set<int64_t> Seen;
+  for (TLogEntry& E : Entries)
+    if (Seen.insert(E.Rid).second) FResyncQueue.push_back(TResyncItem{false, std::move(E)});
+  return FResyncQueue.size();
+}
+
+TEngineValue TRecordEngine::GetResyncCount() {
+  if (!FStore) return 0;
+  const size_t N = CollectChanges();
+  FResyncChangedView = false;
+  if (N == 0) FSyncPosition = FResyncTarget;
+  return static_cast<int32_t>(std::min<size_t>(N, INT32_MAX));
+}
+
+void TRecordEngine::ResyncStep() {
+  if (!FStore || FResyncQueue.empty()) return;
+  TResyncItem Item = std::move(FResyncQueue.front());
+  FResyncQueue.pop_front();
+  if (Item.Full) {
+    ReloadAll();
+    FResyncChangedView = true;
+  } else {
+    FResyncChangedView |= ApplyChange(Item.Entry);
+  }
+  if (FResyncQueue.empty()) FinishResync();
+}
+
+void TRecordEngine::FinishResync() {
+  FSyncPosition = std::max(FSyncPosition, FResyncTarget);
+  if (FResyncChangedView) {
+    FResyncChangedView = false;
+    Notify(FOnViewReset);
+  }
+}
+
+void TRecordEngine::CatchUp() {
+  CollectChanges();
+  while (!FResyncQueue.empty()) {
+    TResyncItem Item = std::move(FResyncQueue.front());
+    FResyncQueue.pop_front();
+    if (Item.Full) {
+      ReloadAll();
+      FResyncQueue.clear();
+    } else {
+      ApplyChange(Item.Entry);
+    }
+  }
+  FSyncPosition = std::max(FSyncPosition, FResyncTarget);
+  FResyncChangedView = false;
+}
+
+bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
+  int64_t Slot = -1;
+  if (Entry.HasOldKey) {
+    const int64_t S = FView.FindKey(Entry.OldKey);
+    if (S >= 0 && FRecords[static_cast<uint32_t>(S)].Rid == Entry.Rid) Slot = S;
+  }
+  if (Slot < 0) {
+    // Not where the log says: this view already moved it (GotoFilteredPosition), or never had it.
+    const TViewList& All = FView.All();
+    for (size_t P = 0; P < All.Size(); ++P)
+      if (FRecords[All.At(P)].Rid == Entry.Rid) {
+        Slot = All.At(P);
+        break;
+      }
+  }
+  if (Slot >= 0) return RefreshSlot(static_cast<uint32_t>(Slot));
+  // A record this view does not have yet.
+  const uint32_t New = FRecords.Add(Entry.Rid, std::string());
+  bool Found = false;
+  FStore->ReadRow(Entry.Rid, [&](const TSqliteStatement& Row) {
+    FRecords[New].Key = std::string(Row.Blob(2));
+    FillRecord(New, Row);
+    Found = true;
+  });
+  if (!Found) {
+    FRecords.Remove(New);
+    return false;
+  }
+  const int64_t Other = FView.FindKey(FRecords[New].Key);
+  if (Other >= 0) {
+    // The store holds the key for this record, so the other holder is out of date.
+    RefreshSlot(static_cast<uint32_t>(Other));
+    if (FView.FindKey(FRecords[New].Key) >= 0) {
+      FRecords.Remove(New);
+      ReloadAll();
+      return true;
+    }
+  }
+  FView.Insert(New, !FView.Filtered() || PassesFilter(New));
+  return true;
+}
+
+// Brings one record up to date with the store. True when the view changed (the record went,
+// moved, or shows other values).
+bool TRecordEngine::RefreshSlot(uint32_t Slot) {
+  static thread_local int Depth = 0;
+  if (Depth >= MaxRefreshDepth) throw EEngineError("The view could not be brought up to date; reopen the table");
+  struct TDepth {
+    TDepth() { ++Depth; }
+    ~TDepth() { --Depth; }
+  } DepthGuard;
+
+  TRecord& R = FRecords[Slot];
+  const bool WasCursor = FView.HasCursor() && FView.CursorSlot() == Slot;
+  const bool WasLoaded = R.Loaded();
+  const int64_t OldVersion = R.Version;
+  std::string NewKey;
+  const bool Found = FStore->ReadRow(R.Rid, [&](const TSqliteStatement& Row) {
+    NewKey = std::string(Row.Blob(2));
+    if (!WasLoaded || Row.Int(1) != OldVersion) FillRecord(Slot, Row);
+  });
+  if (!Found) {
+    FView.Remove(Slot);
+    FRecords.Remove(Slot);
+    return true;
+  }
+  const bool ValuesChanged = WasLoaded && R.Version != OldVersion;
+  if (NewKey == R.Key && !ValuesChanged) return false;
+  const bool WasShown = FView.Find(FView.Visible(), Slot) >= 0;
+  FView.Remove(Slot);
+  if (NewKey != R.Key) {
+    const int64_t Other = FView.FindKey(NewKey);
+    if (Other >= 0) RefreshSlot(static_cast<uint32_t>(Other));
+    if (FView.FindKey(NewKey) >= 0) throw EEngineError("The view could not be brought up to date; reopen the table");
+    R.Key = std::move(NewKey);
+  }
+  // Under a filter, a record changed by someone else is shown only when it passes it.
+  const bool Shown = !FView.Filtered() || (WasShown && FAppliedFilter.empty()) || PassesFilter(Slot);
+  FView.Insert(Slot, Shown);
+  if (WasCursor && Shown) FView.SetCursor(FView.Find(FView.Visible(), Slot));
+  return true;
+}

@@ -1,0 +1,89 @@
+#include "platform/recordengine/FilterCommand.h"
+
+#include <vector>
+
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/FileText.h"
+#include "platform/recordengine/Utf8Text.h"
+#include "platform/recordengine/ValueOrder.h"
+
+namespace {
+
+constexpr int MaxPosition = 100000;
+constexpr const char* Layout = "description,field name,start code,end code,comparison code,field value,";
+
+[[noreturn]] void Refuse(std::string_view Line, const std::string& What) {
+  throw EEngineError("Filter command \"" + std::string(Line) + "\" is refused: " + What);
+}
+
+int ParsePosition(std::string_view Line, std::string_view Text, const char* Which) {
+  Text = TrimBlanks(Text);
+  int Value = 0;
+  bool Ok = !Text.empty() && Text.size() <= 6;
+  for (char C : Text) {
+    if (C < '0' || C > '9') Ok = false;
+    Value = Value * 10 + (C - '0');
+  }
+  if (!Ok || Value < 1 || Value > MaxPosition)
+    Refuse(Line, std::string("the ") + Which + " \"" + std::string(Text) +
+                     "\" must be a character position, a whole number from 1 to " + std::to_string(MaxPosition));
+  return Value;
+}
+
+}  // namespace
+
+TFilterCommand ParseFilterLine(std::string_view Line) {
+  std::string_view Body = Line;
+  while (!Body.empty() && (Body.back() == '\n' || Body.back() == '\r')) Body.remove_suffix(1);
+  Body = TrimBlanks(Body);
+  if (!IsValidUtf8(Body)) Refuse(Line, "it is not valid UTF-8 text");
+  std::vector<std::string_view> Parts;
+  size_t From = 0;
+  for (size_t Comma; (Comma = Body.find(',', From)) != std::string_view::npos; From = Comma + 1)
+    Parts.push_back(Body.substr(From, Comma - From));
+  if (From != Body.size())
+    Refuse(Line, "it must end with a comma after the field value (layout: " + std::string(Layout) + ")");
+  if (Parts.size() != 6)
+    Refuse(Line, "it has " + std::to_string(Parts.size()) + " parts; a filter command has six, each followed by a comma (" +
+                     Layout + ")");
+  TFilterCommand C;
+  C.Line = std::string(Line);
+  C.Description = std::string(Parts[0]);
+  C.FieldName = std::string(TrimBlanks(Parts[1]));
+  if (C.FieldName.empty()) Refuse(Line, "the field name (second part) is empty");
+  C.Start = ParsePosition(Line, Parts[2], "start code");
+  C.End = ParsePosition(Line, Parts[3], "end code");
+  if (C.End < C.Start)
+    Refuse(Line, "the end code " + std::to_string(C.End) + " is before the start code " + std::to_string(C.Start));
+  const std::string_view Op = TrimBlanks(Parts[4]);
+  if (Op == "=")
+    C.Op = TFilterOp::Equal;
+  else if (Op == "<>")
+    C.Op = TFilterOp::NotEqual;
+  else if (Op == "<")
+    C.Op = TFilterOp::Less;
+  else if (Op == "<=")
+    C.Op = TFilterOp::LessOrEqual;
+  else if (Op == ">")
+    C.Op = TFilterOp::Greater;
+  else if (Op == ">=")
+    C.Op = TFilterOp::GreaterOrEqual;
+  else
+    Refuse(Line, "the comparison code \"" + std::string(Op) + "\" is not one of =, <>, <, <=, >, >=");
+  C.Value = std::string(TrimBlanks(Parts[5]));
+  return C;
+}
+
+bool TFilterCommand::Matches(std::string_view FieldValue) const {
+  const std::string_view Part = Utf8Slice(FieldValue, static_cast<size_t>(Start), static_cast<size_t>(End));
+  const int C = CompareValues(Part, Value);
+  switch (Op) {
+    case TFilterOp::Equal: return C == 0;
+    case TFilterOp::NotEqual: return C != 0;
+    case TFilterOp::Less: return C < 0;
+    case TFilterOp::LessOrEqual: return C <= 0;
+    case TFilterOp::Greater: return C > 0;
+    case TFilterOp::GreaterOrEqual: return C >= 0;
+  }
+  return false;
+}

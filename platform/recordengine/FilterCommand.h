@@ -1,0 +1,32 @@
+// TFilterCommand: one filter command line, and the parser of such lines.
+//
+// A line has six parts, each followed by a comma:
+//   description,field name,start code,end code,comparison code,field value,
+// e.g. "過濾客戶開始條件,CustNo,1,2,>=,13,". The characters from the start code to the end code
+// (1-based, inclusive, counted in characters) of the field's value are compared with the field
+// value by the comparison code (=, <>, <, <=, >, >=): as numbers when both are numbers, otherwise
+// as text. Blanks around the field name, the codes and the value are ignored; the description is
+// free text without commas.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class TFilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+
+struct TFilterCommand {
+  std::string Line;  // as given
+  std::string Description;
+  std::string FieldName;
+  int Start = 1;
+  int End = 1;
+  TFilterOp Op = TFilterOp::Equal;
+  std::string Value;
+
+  // True when the characters Start..End of FieldValue satisfy the comparison.
+  bool Matches(std::string_view FieldValue) const;
+};
+
+// Checks the layout of Line; the field name is checked by the engine, which knows the schema.
+// Throws EEngineError quoting the line and saying what is wrong.
+TFilterCommand ParseFilterLine(std::string_view Line);

@@ -1,0 +1,153 @@
+#include "platform/recordengine/KeyCodec.h"
+
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/ValueOrder.h"
+
+namespace {
+
+enum : unsigned char { TagNegative = 0x10, TagZero = 0x11, TagPositive = 0x12, TagText = 0x20 };
+
+void AppendEscaped(std::string& Out, std::string_view Text) {
+  for (char C : Text) {
+    Out += C;
+    if (C == '\0') Out += '\xFF';
+  }
+  Out += '\0';
+  Out += '\0';
+}
+
+[[noreturn]] void Corrupt() { throw EEngineError("A stored key is damaged and cannot be read"); }
+
+// Reads an escaped text starting at Pos; leaves Pos after its terminator.
+std::string ReadEscaped(std::string_view In, size_t& Pos) {
+  std::string Text;
+  while (true) {
+    if (Pos >= In.size()) Corrupt();
+    const char C = In[Pos++];
+    if (C != '\0') {
+      Text += C;
+      continue;
+    }
+    if (Pos >= In.size()) Corrupt();
+    const char Next = In[Pos++];
+    if (Next == '\0') return Text;
+    if (Next != '\xFF') Corrupt();
+    Text += '\0';
+  }
+}
+
+// Decodes one component starting at Pos; with Want false it only skips it.
+std::string ReadComponent(std::string_view In, size_t& Pos, bool Want) {
+  if (Pos >= In.size()) Corrupt();
+  const auto Tag = static_cast<unsigned char>(In[Pos++]);
+  if (Tag == TagText) return ReadEscaped(In, Pos);
+  if (Tag != TagNegative && Tag != TagZero && Tag != TagPositive) Corrupt();
+  std::string Canonical;
+  if (Tag != TagZero) {
+    const unsigned char Flip = Tag == TagNegative ? 0xFF : 0x00;
+    auto Byte = [&]() -> unsigned char {
+      if (Pos >= In.size()) Corrupt();
+      return static_cast<unsigned char>(In[Pos++]) ^ Flip;
+    };
+    size_t IntLen = Byte();
+    if (IntLen == 0xF0) {
+      IntLen = size_t{Byte()} << 8;
+      IntLen |= Byte();
+    } else if (IntLen > 0xF0) {
+      Corrupt();
+    }
+    std::string Digits;
+    for (unsigned char D = Byte(); D != 0; D = Byte()) {
+      if (D < '0' || D > '9') Corrupt();
+      Digits += static_cast<char>(D);
+    }
+    if (Digits.size() < IntLen) Corrupt();
+    if (Tag == TagNegative) Canonical += '-';
+    Canonical += IntLen == 0 ? std::string("0") : Digits.substr(0, IntLen);
+    if (Digits.size() > IntLen) Canonical += "." + Digits.substr(IntLen);
+  } else {
+    Canonical = "0";
+  }
+  if (Pos >= In.size()) Corrupt();
+  const char Spelling = In[Pos++];
+  if (Spelling == '\0') return Want ? Canonical : std::string();
+  if (Spelling != '\x01') Corrupt();
+  return ReadEscaped(In, Pos);
+}
+
+}  // namespace
+
+void AppendKeyComponent(std::string& Out, std::string_view Value) {
+  if (!IsNumberText(Value)) {
+    Out += static_cast<char>(TagText);
+    AppendEscaped(Out, Value);
+    return;
+  }
+  bool Negative = false;
+  std::string_view S = Value;
+  if (S.front() == '-') {
+    Negative = true;
+    S.remove_prefix(1);
+  }
+  const size_t Dot = S.find('.');
+  std::string_view Int = S.substr(0, Dot);
+  std::string_view Frac = Dot == std::string_view::npos ? std::string_view() : S.substr(Dot + 1);
+  while (!Int.empty() && Int.front() == '0') Int.remove_prefix(1);
+  while (!Frac.empty() && Frac.back() == '0') Frac.remove_suffix(1);
+  const bool Zero = Int.empty() && Frac.empty();
+  if (Zero) {
+    Out += static_cast<char>(TagZero);
+  } else {
+    Out += static_cast<char>(Negative ? TagNegative : TagPositive);
+    const unsigned char Flip = Negative ? 0xFF : 0x00;
+    auto Put = [&Out, Flip](unsigned char B) { Out += static_cast<char>(B ^ Flip); };
+    if (Int.size() < 0xF0) {
+      Put(static_cast<unsigned char>(Int.size()));
+    } else {
+      Put(0xF0);
+      Put(static_cast<unsigned char>(Int.size() >> 8));
+      Put(static_cast<unsigned char>(Int.size() & 0xFF));
+    }
+    for (char D : Int) Put(static_cast<unsigned char>(D));
+    for (char D : Frac) Put(static_cast<unsigned char>(D));
+    Put(0);
+  }
+  std::string Canonical = Zero ? "0" : (Negative ? "-" : "");
+  if (!Zero) {
+    Canonical += Int.empty() ? std::string_view("0") : Int;
+    if (!Frac.empty()) (Canonical += '.') += Frac;
+  }
+  if (Canonical == Value) {
+    Out += '\0';
+  } else {
+    Out += '\x01';
+    AppendEscaped(Out, Value);
+  }
+}
+
+std::string EncodeKey(const std::vector<std::string_view>& Values) {
+  std::string Out;
+  for (std::string_view V : Values) AppendKeyComponent(Out, V);
+  return Out;
+}
+
+std::vector<std::string> DecodeKey(std::string_view Encoded) {
+  std::vector<std::string> Values;
+  size_t Pos = 0;
+  while (Pos < Encoded.size()) Values.push_back(ReadComponent(Encoded, Pos, true));
+  return Values;
+}
+
+std::string DecodeKeyComponent(std::string_view Encoded, size_t Index) {
+  size_t Pos = 0;
+  for (size_t I = 0; I < Index; ++I) ReadComponent(Encoded, Pos, false);
+  return ReadComponent(Encoded, Pos, true);
+}
+
+int CompareKeyValues(std::string_view A, std::string_view B) {
+  std::string X, Y;
+  AppendKeyComponent(X, A);
+  AppendKeyComponent(Y, B);
+  const int C = X.compare(Y);
+  return (C > 0) - (C < 0);
+}

@@ -1,0 +1,6 @@
+// The record engine's entry point: registers it with the component-object runtime under
+// CoFileDataSet's class identifier, so CoFileDataSet::Create() makes a TRecordEngine (Engine.h).
+// The demo and the tests call it once before they create data sets; calling it again is harmless.
+#pragma once
+
+void RegisterRecordEngine();

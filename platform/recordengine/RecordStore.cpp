@@ -1,0 +1,331 @@
+#include "platform/recordengine/RecordStore.h"
+
+#include <random>
+
+#include "engine/FileDataSet.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+constexpr int64_t LogKeep = 100000;  // entries kept; older ones are dropped every 1024 writes
+
+std::string JoinNames(const std::vector<std::string>& Names) {
+  std::string R;
+  for (const std::string& N : Names) R += (R.empty() ? "" : ", ") + N;
+  return R;
+}
+
+}  // namespace
+
+struct TRecordStore::TStatements {
+  TSqliteStatement AllKeys, KeyRange, RowIds, AllRows, Row, Version, Insert, Update, Delete;
+  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint;
+};
+
+TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Schema) {
+  FDb = std::make_unique<TSqliteDb>(Schema.DataLocation);
+  if (!Schema.InMemory()) FDb->Exec("PRAGMA journal_mode=WAL");
+  SetRelaxedDurability(RelaxedDurability);
+  CreateOrCheckTables();
+
+  std::random_device Rd;
+  FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
+  if (FOrigin == 0) FOrigin = 1;
+
+  const std::string T = QuoteIdentifier(Schema.TableName);
+  const std::string Log = QuoteIdentifier("qf_log_" + Schema.TableName);
+  std::string Cols = "qf_id, qf_ver, qf_key";
+  std::string InsertCols = "qf_ver, qf_key";
+  std::string InsertVals = "?1, ?2";
+  std::string UpdateSet = "qf_ver = ?1, qf_key = ?2";
+  const int N = static_cast<int>(Schema.Fields.size());
+  for (int I = 0; I < N; ++I) {
+    const std::string C = QuoteIdentifier(Schema.Fields[static_cast<size_t>(I)].Name);
+    const std::string P = "?" + std::to_string(I + 3);
+    Cols += ", " + C;
+    InsertCols += ", " + C;
+    InsertVals += ", " + P;
+    UpdateSet += ", " + C + " = " + P;
+  }
+  std::string InList;
+  for (size_t I = 1; I <= IdBatch; ++I) InList += (I > 1 ? ", ?" : "?") + std::to_string(I);
+  const std::string Select = "SELECT " + Cols + " FROM " + T;
+
+  FSql = std::make_unique<TStatements>();
+  TSqliteDb& Db = *FDb;
+  FSql->AllKeys = TSqliteStatement(Db, "SELECT qf_id, qf_key FROM " + T + " ORDER BY qf_key");
+  FSql->KeyRange = TSqliteStatement(Db, Select + " WHERE qf_key BETWEEN ?1 AND ?2 ORDER BY qf_key");
+  FSql->RowIds = TSqliteStatement(Db, Select + " WHERE qf_id IN (" + InList + ")");
+  FSql->AllRows = TSqliteStatement(Db, Select + " ORDER BY qf_key");
+  FSql->Row = TSqliteStatement(Db, Select + " WHERE qf_id = ?1");
+  FSql->Version = TSqliteStatement(Db, "SELECT qf_ver FROM " + T + " WHERE qf_id = ?1");
+  FSql->Insert = TSqliteStatement(Db, "INSERT INTO " + T + " (" + InsertCols + ") VALUES (" + InsertVals + ")");
+  FSql->Update = TSqliteStatement(Db, "UPDATE " + T + " SET " + UpdateSet + " WHERE qf_id = ?" + std::to_string(N + 3) +
+                                          " AND qf_ver = ?" + std::to_string(N + 4));
+  FSql->Delete = TSqliteStatement(Db, "DELETE FROM " + T + " WHERE qf_id = ?1 AND qf_ver = ?2");
+  FSql->LogMax = TSqliteStatement(Db, "SELECT coalesce(max(seq), 0) FROM " + Log);
+  FSql->LogMin = TSqliteStatement(Db, "SELECT min(seq) FROM " + Log);
+  FSql->LogInsert = TSqliteStatement(Db, "INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (?1, ?2, ?3, ?4)");
+  FSql->LogTrim = TSqliteStatement(Db, "DELETE FROM " + Log + " WHERE seq <= ?1");
+  FSql->LogRead = TSqliteStatement(Db, "SELECT rid, oldkey FROM " + Log + " WHERE seq > ?1 AND origin <> ?2 ORDER BY seq");
+  FSql->CountHint = TSqliteStatement(Db, "SELECT coalesce(max(qf_id), 0) FROM " + T);
+}
+
+TRecordStore::~TRecordStore() {
+  FSql.reset();  // statements before the connection
+  FDb.reset();
+}
+
+void TRecordStore::SetRelaxedDurability(bool Relaxed) {
+  FDb->Exec(Relaxed ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+}
+
+void TRecordStore::CreateOrCheckTables() {
+  TSqliteDb& Db = *FDb;
+  const std::string T = QuoteIdentifier(FSchema.TableName);
+  std::vector<std::string> Names, Keys;
+  for (const TFieldDef& F : FSchema.Fields) {
+    Names.push_back(F.Name);
+    if (F.Key) Keys.push_back(F.Name);
+  }
+  const std::string WantFields = JoinNames(Names);
+  const std::string WantKeys = JoinNames(Keys);
+
+  TWriteTransaction Tx(Db);
+  Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, keys TEXT NOT NULL)");
+  TSqliteStatement Meta(Db, "SELECT fields, keys FROM qf_tables WHERE name = ?1");
+  Meta.BindText(1, FSchema.TableName);
+  if (!Meta.Step()) {
+    TSqliteStatement Exists(Db, "SELECT 1 FROM sqlite_master WHERE name = ?1");
+    Exists.BindText(1, FSchema.TableName);
+    if (Exists.Step())
+      throw EEngineError("The data file " + Db.Path() + " already holds a table or index named " + FSchema.TableName +
+                         " that the record engine did not create; choose another table name in " + FSchema.FileName);
+    std::string Create = "CREATE TABLE " + T + " (qf_id INTEGER PRIMARY KEY, qf_ver INTEGER NOT NULL, qf_key BLOB NOT NULL";
+    for (const TFieldDef& F : FSchema.Fields) Create += ", " + QuoteIdentifier(F.Name) + " TEXT NOT NULL DEFAULT ''";
+    Db.Exec(Create + ")");
+    Db.Exec("CREATE UNIQUE INDEX " + QuoteIdentifier("qf_key_" + FSchema.TableName) + " ON " + T + " (qf_key)");
+    Db.Exec("CREATE TABLE " + QuoteIdentifier("qf_log_" + FSchema.TableName) +
+            " (seq INTEGER PRIMARY KEY, rid INTEGER NOT NULL, origin INTEGER NOT NULL, oldkey BLOB)");
+    TSqliteStatement Add(Db, "INSERT INTO qf_tables (name, fields, keys) VALUES (?1, ?2, ?3)");
+    Add.BindText(1, FSchema.TableName).BindText(2, WantFields).BindText(3, WantKeys);
+    Add.Step();
+    Meta = TSqliteStatement();
+    Tx.Commit();
+    return;
+  }
+  const std::string HaveFields(Meta.Text(0));
+  const std::string HaveKeys(Meta.Text(1));
+  Meta = TSqliteStatement();
+  // Fields may be added at the end of a schema; anything else needs a new data file.
+  const bool SameKeys = SameText(HaveKeys, WantKeys);
+  const bool Prefix = HaveFields.size() <= WantFields.size() &&
+                      SameText(HaveFields, WantFields.substr(0, HaveFields.size())) &&
+                      (HaveFields.size() == WantFields.size() || WantFields.compare(HaveFields.size(), 2, ", ") == 0);
+  if (!SameKeys || !Prefix)
+    throw EEngineError("The data file " + Db.Path() + " holds table " + FSchema.TableName + " with fields " + HaveFields +
+                       " (key " + HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " +
+                       WantFields + " (key " + WantKeys +
+                       "). Fields may only be added at the end of the schema; otherwise use a new data file");
+  if (HaveFields.size() == WantFields.size()) return;  // the transaction ends unchanged
+  size_t Known = 1;
+  for (char C : HaveFields) Known += C == ',';
+  for (size_t I = Known; I < FSchema.Fields.size(); ++I)
+    Db.Exec("ALTER TABLE " + T + " ADD COLUMN " + QuoteIdentifier(FSchema.Fields[I].Name) + " TEXT NOT NULL DEFAULT ''");
+  TSqliteStatement Set(Db, "UPDATE qf_tables SET fields = ?1 WHERE name = ?2");
+  Set.BindText(1, WantFields).BindText(2, FSchema.TableName);
+  Set.Step();
+  Set = TSqliteStatement();
+  Tx.Commit();
+}
+
+int64_t TRecordStore::RecordCountHint() {
+  TStatementScope S(FSql->CountHint);
+  FSql->CountHint.Step();
+  return FSql->CountHint.Int(0);
+}
+
+int64_t TRecordStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {
+  TReadTransaction Snapshot(*FDb);
+  int64_t Position;
+  {
+    TStatementScope S(FSql->LogMax);
+    FSql->LogMax.Step();
+    Position = FSql->LogMax.Int(0);
+  }
+  TSqliteStatement& Q = FSql->AllKeys;
+  TStatementScope S(Q);
+  while (Q.Step()) Each(Q.Int(0), Q.Blob(1));
+  return Position;
+}
+
+void TRecordStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->KeyRange;
+  TStatementScope S(Q);
+  Q.BindBlob(1, Low).BindBlob(2, High);
+  while (Q.Step()) Visit(Q);
+}
+
+void TRecordStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) {
+  if (Count == 0) return;
+  TSqliteStatement& Q = FSql->RowIds;
+  TStatementScope S(Q);
+  for (size_t I = 0; I < IdBatch; ++I) Q.Bind(static_cast<int>(I + 1), Rids[I < Count ? I : 0]);
+  while (Q.Step()) Visit(Q);
+}
+
+void TRecordStore::ReadAllRows(const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->AllRows;
+  TStatementScope S(Q);
+  while (Q.Step()) Visit(Q);
+}
+
+bool TRecordStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->Row;
+  TStatementScope S(Q);
+  Q.Bind(1, Rid);
+  if (!Q.Step()) return false;
+  Visit(Q);
+  return true;
+}
+
+int64_t TRecordStore::ReadVersion(int64_t Rid) { return ExistingVersion(Rid); }
+
+int64_t TRecordStore::ExistingVersion(int64_t Rid) {
+  TSqliteStatement& Q = FSql->Version;
+  TStatementScope S(Q);
+  Q.Bind(1, Rid);
+  return Q.Step() ? Q.Int(0) : 0;
+}
+
+int64_t TRecordStore::BeginLogEntry() {
+  TStatementScope S(FSql->LogMax);
+  FSql->LogMax.Step();
+  return FSql->LogMax.Int(0);
+}
+
+void TRecordStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey) {
+  {
+    TSqliteStatement& Q = FSql->LogInsert;
+    TStatementScope S(Q);
+    Q.Bind(1, Seq).Bind(2, Rid).Bind(3, FOrigin);
+    if (HasOldKey)
+      Q.BindBlob(4, OldKey);
+    else
+      Q.BindNull(4);
+    Q.Step();
+  }
+  if (Seq % 1024 == 0 && Seq > LogKeep) {
+    TStatementScope S(FSql->LogTrim);
+    FSql->LogTrim.Bind(1, Seq - LogKeep);
+    FSql->LogTrim.Step();
+  }
+}
+
+TWriteResult TRecordStore::Insert(std::string_view Key, const std::vector<std::string>& Fields) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.Version = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Insert;
+    TStatementScope S(Q);
+    Q.Bind(1, R.Version).BindBlob(2, Key);
+    for (size_t I = 0; I < Fields.size(); ++I) Q.BindText(static_cast<int>(I + 3), Fields[I]);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      R.Outcome = TWriteOutcome::DuplicateKey;
+      return R;
+    }
+  }
+  R.Rid = FDb->LastInsertRowId();
+  FinishLogEntry(R.LogSeq, R.Rid, {}, false);
+  Tx.Commit();
+  return R;
+}
+
+TWriteResult TRecordStore::Update(int64_t Rid, int64_t Version, std::string_view OldKey, std::string_view NewKey,
+                                  const std::vector<std::string>& Fields) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.Rid = Rid;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.Version = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Update;
+    TStatementScope S(Q);
+    Q.Bind(1, R.Version).BindBlob(2, NewKey);
+    const int N = static_cast<int>(Fields.size());
+    for (int I = 0; I < N; ++I) Q.BindText(I + 3, Fields[static_cast<size_t>(I)]);
+    Q.Bind(N + 3, Rid).Bind(N + 4, Version);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      R.Outcome = TWriteOutcome::DuplicateKey;
+      return R;
+    }
+  }
+  if (FDb->Changes() == 0) {
+    R.Outcome = ExistingVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
+    return R;
+  }
+  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
+  Tx.Commit();
+  return R;
+}
+
+TWriteResult TRecordStore::Delete(int64_t Rid, int64_t Version, std::string_view OldKey) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.Rid = Rid;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Delete;
+    TStatementScope S(Q);
+    Q.Bind(1, Rid).Bind(2, Version);
+    Q.Step();
+  }
+  if (FDb->Changes() == 0) {
+    R.Outcome = ExistingVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
+    return R;
+  }
+  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
+  Tx.Commit();
+  return R;
+}
+
+bool TRecordStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
+  Out.clear();
+  TReadTransaction Snapshot(*FDb);
+  {
+    TStatementScope S(FSql->LogMax);
+    FSql->LogMax.Step();
+    NewPosition = FSql->LogMax.Int(0);
+  }
+  if (NewPosition <= Position) return true;
+  {
+    TStatementScope S(FSql->LogMin);
+    FSql->LogMin.Step();
+    if (!FSql->LogMin.IsNull(0) && FSql->LogMin.Int(0) > Position + 1) return false;
+  }
+  TSqliteStatement& Q = FSql->LogRead;
+  TStatementScope S(Q);
+  Q.Bind(1, Position).Bind(2, FOrigin);
+  while (Q.Step()) {
+    TLogEntry E;
+    E.Rid = Q.Int(0);
+    E.HasOldKey = !Q.IsNull(1);
+    if (E.HasOldKey) E.OldKey = std::string(Q.Blob(1));
+    Out.push_back(std::move(E));
+  }
+  return true;
+}
+
+std::string TRecordStore::IntegrityCheck() {
+  TSqliteStatement Q(*FDb, "PRAGMA integrity_check");
+  std::string Result;
+  while (Q.Step()) Result += (Result.empty() ? "" : "\n") + std::string(Q.Text(0));
+  return Result;
+}

@@ -1,0 +1,137 @@
+#include "platform/recordengine/Schema.h"
+
+#include <filesystem>
+
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/FileText.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
+  return S.size() >= Prefix.size() && SameText(std::string(S.substr(0, Prefix.size())), std::string(Prefix));
+}
+
+class TSchemaParser {
+ public:
+  TSchemaParser(const std::string& FileName) : FFileName(FileName) { FSchema.FileName = FileName; }
+
+  TSchema Parse(std::string_view Text) {
+    const auto Lines = SplitLines(Text);
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      FLine = I + 1;
+      ParseLine(Lines[I]);
+    }
+    FLine = 0;
+    if (FSchema.TableName.empty()) Fail("there is no \"table <name>\" line");
+    if (FSchema.Fields.empty()) Fail("there is no \"field <name> <size>\" line");
+    if (FSchema.KeyFields.empty()) Fail("no field is marked \"key\"; at least one key field is needed");
+    if (FSchema.DataLocation.empty()) {
+      const std::filesystem::path P(FFileName);
+      FSchema.DataLocation = (P.parent_path() / P.stem()).string() + ".sqlite";
+    }
+    return std::move(FSchema);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& What) const {
+    const std::string Where = FLine ? FFileName + " line " + std::to_string(FLine) : FFileName;
+    throw EEngineError(Where + ": " + What);
+  }
+
+  void CheckName(std::string_view Name, const char* Kind) const {
+    if (!IsValidIdentifier(Name))
+      Fail(std::string(Kind) + " name \"" + std::string(Name) +
+           "\" is not allowed; use 1 to 64 ASCII letters, digits or underscores, starting with a letter or "
+           "underscore");
+    if (StartsWithNoCase(Name, "qf_") || StartsWithNoCase(Name, "sqlite_"))
+      Fail(std::string(Kind) + " name \"" + std::string(Name) + "\" is reserved (it begins with qf_ or sqlite_)");
+  }
+
+  void ParseLine(std::string_view Line) {
+    const std::string_view Trimmed = TrimBlanks(Line);
+    if (Trimmed.empty() || Trimmed.front() == '#') return;
+    const auto Words = SplitWords(Trimmed);
+    const std::string Keyword(Words[0]);
+    if (SameText(Keyword, "table")) {
+      if (Words.size() != 2) Fail("write \"table <name>\"");
+      if (!FSchema.TableName.empty()) Fail("the table is named twice");
+      CheckName(Words[1], "table");
+      FSchema.TableName = Words[1];
+    } else if (SameText(Keyword, "data")) {
+      if (!FSchema.DataLocation.empty()) Fail("the data location is given twice");
+      const std::string_view Location = TrimBlanks(Trimmed.substr(Words[0].size()));
+      if (Location.empty()) Fail("write \"data <file>\" or \"data :memory:\"");
+      if (Location.find('\0') != std::string_view::npos) Fail("the data file name holds a NUL character");
+      FSchema.DataLocation =
+          Location == ":memory:" ? std::string(Location) : ResolvePath(std::string(Location), FolderOf(FFileName));
+    } else if (SameText(Keyword, "field")) {
+      ParseField(Words);
+    } else {
+      Fail("unknown statement \"" + Keyword + "\"; a line is \"table\", \"data\", \"field\", a # comment or blank");
+    }
+  }
+
+  void ParseField(const std::vector<std::string_view>& Words) {
+    if (Words.size() < 3 || Words.size() > 4) Fail("write \"field <name> <size>\" or \"field <name> <size> key\"");
+    CheckName(Words[1], "field");
+    static const char* const Reserved[] = {"rowid", "oid", "_rowid_"};
+    for (const char* R : Reserved)
+      if (SameText(std::string(Words[1]), R)) Fail("field name \"" + std::string(Words[1]) + "\" is reserved by SQLite");
+    TFieldDef F;
+    F.Name = Words[1];
+    if (FSchema.FieldIndex(F.Name) >= 0) Fail("field \"" + F.Name + "\" is declared twice");
+    const std::string_view Size = Words[2];
+    int Value = 0;
+    bool Ok = !Size.empty() && Size.size() <= 4;
+    for (char C : Size) {
+      if (C < '0' || C > '9') Ok = false;
+      Value = Value * 10 + (C - '0');
+    }
+    if (!Ok || Value < 1 || Value > TSchema::MaxFieldSize)
+      Fail("size \"" + std::string(Size) + "\" of field " + F.Name + " must be a whole number from 1 to " +
+           std::to_string(TSchema::MaxFieldSize) + " (characters)");
+    F.Size = Value;
+    if (Words.size() == 4) {
+      if (!SameText(std::string(Words[3]), "key"))
+        Fail("\"" + std::string(Words[3]) + "\" after the size of field " + F.Name + " should be \"key\" or nothing");
+      F.Key = true;
+      FSchema.KeyFields.push_back(static_cast<int>(FSchema.Fields.size()));
+    }
+    if (FSchema.Fields.size() >= static_cast<size_t>(TSchema::MaxFields))
+      Fail("a table has at most " + std::to_string(TSchema::MaxFields) + " fields");
+    FSchema.Fields.push_back(std::move(F));
+  }
+
+  const std::string& FFileName;
+  size_t FLine = 0;
+  TSchema FSchema;
+};
+
+}  // namespace
+
+bool IsValidIdentifier(std::string_view Name) {
+  if (Name.empty() || Name.size() > TSchema::MaxNameLength) return false;
+  auto Letter = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
+  if (!Letter(Name.front())) return false;
+  for (char C : Name)
+    if (!Letter(C) && !(C >= '0' && C <= '9')) return false;
+  return true;
+}
+
+int TSchema::FieldIndex(std::string_view Name) const {
+  const std::string N(Name);
+  for (size_t I = 0; I < Fields.size(); ++I)
+    if (SameText(Fields[I].Name, N)) return static_cast<int>(I);
+  return -1;
+}
+
+TSchema ParseSchema(std::string_view Text, const std::string& FileName) {
+  return TSchemaParser(FileName).Parse(Text);
+}
+
+TSchema LoadSchemaFile(const std::string& Name) {
+  if (Trim(Name).empty()) throw EEngineError("No schema file is set; set the schema file name before opening");
+  const std::string Path = ResolvePath(Name, CurrentFolder());
+  return ParseSchema(ReadTextFile(Path, "schema file"), Path);
+}

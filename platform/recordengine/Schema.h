@@ -1,0 +1,45 @@
+// TSchema: the table that a schema file describes, and the parser of schema files.
+//
+// A schema file is UTF-8 text, one statement per line (the grammar is in README.md):
+//   table customer
+//   data customer.sqlite          (optional; ":memory:" for a private in-memory table)
+//   field CustNo 8 key
+//   field Company 40
+// Table and field names are checked identifiers (ASCII letters, digits, underscore), so they can
+// name SQLite tables and columns; sizes count characters. A parsed schema has at least one field
+// and at least one key field, and no two fields share a name (letter case ignored).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TFieldDef {
+  std::string Name;
+  int Size = 0;  // characters
+  bool Key = false;
+};
+
+struct TSchema {
+  static constexpr int MaxFieldSize = 4000;
+  static constexpr int MaxFields = 500;
+  static constexpr size_t MaxNameLength = 64;
+
+  std::string FileName;      // the schema file, absolute
+  std::string TableName;
+  std::string DataLocation;  // absolute path of the SQLite file, or ":memory:"
+  std::vector<TFieldDef> Fields;
+  std::vector<int> KeyFields;  // indexes into Fields, in field order
+
+  bool InMemory() const { return DataLocation == ":memory:"; }
+  // Index of the field called Name (letter case ignored), or -1.
+  int FieldIndex(std::string_view Name) const;
+};
+
+// Parses Text as the schema file FileName (absolute; used in messages and to place the data file).
+// Throws EEngineError "<file> line <n>: <what is wrong>".
+TSchema ParseSchema(std::string_view Text, const std::string& FileName);
+// Reads and parses a schema file; a relative name is taken from the current folder.
+TSchema LoadSchemaFile(const std::string& Name);
+// True for a name the engine accepts for a table or field.
+bool IsValidIdentifier(std::string_view Name);
