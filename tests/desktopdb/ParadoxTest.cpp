@@ -82,9 +82,9 @@ TEST(Paradox, LayoutErrorsSayWhatIsWrong) {
       {"A:A256", "size of 1 to 255"}, {"A:N5", "only alpha fields take a size"},
       {"Id:N,ID:I", "used twice"},    {"ThisFieldNameIsFarTooLongX:N", "at most 25"},
   };
-  for (const auto& [Layout, Message] : Cases) {
-    std::string Got = MessageOf([&] { ParseParadoxLayout(Layout); });
-    EXPECT_NE(Got.find(Message), std::string::npos) << Layout << " -> " << Got;
+  for (const auto& C : Cases) {
+    std::string Got = MessageOf([&] { ParseParadoxLayout(C.first); });
+    EXPECT_NE(Got.find(C.second), std::string::npos) << C.first << " -> " << Got;
   }
   auto L = ParseParadoxLayout("CustNo:N,Company:A80,When:D");
   ASSERT_EQ(L.size(), 3u);
