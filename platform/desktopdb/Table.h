@@ -84,7 +84,6 @@ class TTable : public TComponent {
   std::filesystem::path TableFile() const;
 
   // Opens the table when a stored form gave Active true.
-
   void Loaded() override;
 
  private:

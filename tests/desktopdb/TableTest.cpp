@@ -6,6 +6,8 @@
 
 #include "platform/desktopdb/Table.h"
 #include "platform/desktopdb/tools/ParadoxWriter.h"
+#include "platform/toolkit/FormReader.h"
+#include "platform/toolkit/FormWriter.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/desktopdb/TempFolder.h"
 
@@ -217,28 +219,27 @@ TEST_F(Table, AliasesResolveRegisteredFoldersAndOtherwiseTheWorkingDirectory) {
   EXPECT_THROW(TDatabaseAliases::Register(" ", "/x"), EDesktopDbError);
 }
 
-TEST_F(Table, IsAStreamableComponentWhoseActiveWaitsForTheLoad) {
+TEST_F(Table, StoredFormCreatesItAndOpensItOnlyOnceLoaded) {
   RegisterDesktopDbClasses();
-  const TClassInfo* Info = FindClass("TTable");
-  ASSERT_EQ(Info, &TTable::StaticClass());
-  std::vector<std::string> Own;
-  for (const auto& P : Info->Props) Own.push_back(P.Name);
-  EXPECT_EQ(Own, (std::vector<std::string>{"DatabaseName", "TableName", "Active"}));
-  EXPECT_EQ(Info->FindProperty("Active")->DefaultOrd, 0);
-
+  ASSERT_EQ(FindClass("TTable"), &TTable::StaticClass());
   WriteTable(Dir, "t.csv", Sample);
-  std::unique_ptr<TComponent> C(Info->CreateComponent(nullptr));
+  // Active comes before the names here, so opening must wait for the end of the load.
+  std::unique_ptr<TComponent> C(ReadComponent(
+      "object Table1: TTable\n  Active = True\n  DatabaseName = 'TESTDB'\n  TableName = 't.csv'\nend\n",
+      nullptr, "table.frm"));
   auto& T = dynamic_cast<TTable&>(*C);
-  // A stored form may give Active before the names; the table opens only once loading ends.
-  T.SetLoading(true);
-  Info->FindProperty("Active")->SetOrd(T, 1);
-  Info->FindProperty("DatabaseName")->SetStr(T, "TESTDB");
-  Info->FindProperty("TableName")->SetStr(T, "t.csv");
-  EXPECT_FALSE(T.Active());
-  T.Loaded();
   EXPECT_TRUE(T.Active());
   EXPECT_EQ(T.FieldByName("Company").AsString(), "Tamarack Outfitters");
-  EXPECT_EQ(Info->FindProperty("Active")->GetOrd(T), 1);
+
+  // Published in the order DatabaseName, TableName, Active; an inactive table stores no Active.
+  T.Close();
+  std::string Text = WriteRootComponent(&T);
+  EXPECT_LT(Text.find("DatabaseName = 'TESTDB'"), Text.find("TableName = 't.csv'")) << Text;
+  EXPECT_EQ(Text.find("Active"), std::string::npos) << Text;
+  T.Open();
+  Text = WriteRootComponent(&T);
+  ASSERT_NE(Text.find("Active = True"), std::string::npos) << Text;
+  EXPECT_GT(Text.find("Active = True"), Text.find("TableName")) << Text;
 }
 
 }  // namespace
