@@ -25,7 +25,7 @@ void TRecordView::SetDescending(bool Value) {
 }
 
 void TRecordView::ShowOnly(const std::vector<uint32_t>& Slots) {
-  const int64_t Current = HasCursor() ? CursorSlot() : -1;
+  const int64_t Current = HasCursor() ? static_cast<int64_t>(CursorSlot()) : int64_t{-1};
   FFiltered.Assign(Slots);
   FFilteredOn = true;
   const int64_t Pos = Current >= 0 ? Find(FFiltered, static_cast<uint32_t>(Current)) : -1;
@@ -33,7 +33,7 @@ void TRecordView::ShowOnly(const std::vector<uint32_t>& Slots) {
 }
 
 void TRecordView::ShowAll() {
-  const int64_t Current = HasCursor() ? CursorSlot() : -1;
+  const int64_t Current = HasCursor() ? static_cast<int64_t>(CursorSlot()) : int64_t{-1};
   FFiltered.Clear();
   FFilteredOn = false;
   const int64_t Pos = Current >= 0 ? Find(FAll, static_cast<uint32_t>(Current)) : -1;

@@ -1,0 +1,172 @@
+// Access files, the read-only flag, and triggers at their eight moments.
+#include <memory>
+
+#include "engine/DbMethods.h"
+#include "platform/toolkit/TypInfo.h"
+#include "tests/recordengine/EngineFixture.h"
+
+TEST_F(EngineTest, AnAccessFileGrantsEachUserNoMoreThanItSays) {
+  Dir.Write("rights.acc",
+            "user Explorer: read\n"
+            "user Clerk: insert\n"
+            "default: all\n");
+  auto E = OpenEngine();
+  EXPECT_TRUE(E->GetDataReadOnly() == false) << "no access file: every right";
+  Add(*E, "1");
+  E->SetAccessUser("Explorer");
+  EXPECT_EQ(E->GetAccessUser().ToString(), "Explorer");
+  E->LoadAccessFile(Dir.File("rights.acc"));
+  EXPECT_TRUE(E->GetDataReadOnly() == true);
+  EXPECT_EQ(ErrorOf([&] { E->Insert(); }),
+            "User \"Explorer\" may not insert records (access file " + Dir.File("rights.acc") + ")");
+  EXPECT_NE(ErrorOf([&] { E->Edit(); }).find("may not edit records"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("may not delete records"), std::string::npos);
+  EXPECT_EQ(E->GetState().ToString(), "Browse");
+
+  E->SetAccessUser("Clerk");
+  EXPECT_TRUE(E->GetDataReadOnly() == false);
+  Add(*E, "2");
+  EXPECT_NE(ErrorOf([&] { E->Edit(); }).find("User \"Clerk\" may not edit records"), std::string::npos);
+  E->SetAccessUser("anyone");
+  E->Edit();
+  E->Cancel();
+
+  E->SetAccessUser("Explorer");
+  EXPECT_EQ(ErrorOf([&] { E->LoadAccessFile(Dir.File("missing.acc")); }).rfind("The access file " + Dir.File("missing.acc") + " cannot be opened", 0), 0u);
+  EXPECT_NE(ErrorOf([&] { E->LoadAccessFile(Dir.File("missing.acc")); }).find("user \"Explorer\" may only read until an access file is loaded"),
+            std::string::npos);
+  E->SetAccessUser("anyone");
+  EXPECT_TRUE(E->GetDataReadOnly() == true) << "without a readable access file nobody may write";
+  EXPECT_NE(ErrorOf([&] { E->Insert(); }).find("(access file " + Dir.File("missing.acc") + ")"), std::string::npos);
+  Dir.Write("broken.acc", "user X: fly\n");
+  EXPECT_EQ(ErrorOf([&] { E->LoadAccessFile(Dir.File("broken.acc")); }),
+            Dir.File("broken.acc") + " line 1: unknown right \"fly\"; the rights are read, insert, edit, delete and all; "
+                                     "user \"anyone\" may only read until an access file is loaded");
+  EXPECT_NE(ErrorOf([&] { E->LoadAccessFile(""); }).find("No access file is given"), std::string::npos);
+  EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
+}
+
+TEST_F(EngineTest, TheReadOnlyFlagRefusesEveryWrite) {
+  auto E = OpenEngine();
+  Add(*E, "1");
+  E->SetDataReadOnly(true);
+  EXPECT_TRUE(E->GetDataReadOnly() == true);
+  for (auto Write : {+[](IFileDataSet& X) { X.Insert(); }, +[](IFileDataSet& X) { X.Edit(); },
+                     +[](IFileDataSet& X) { X.Delete(); }})
+    EXPECT_NE(ErrorOf([&] { Write(*E); }).find("The data is read-only"), std::string::npos);
+  E->SetDataReadOnly(false);
+  E->Edit();
+  E->SetDataReadOnly(true);
+  EXPECT_NE(ErrorOf([&] { E->Post(); }).find("The data is read-only"), std::string::npos) << "checked again at Post";
+}
+
+namespace {
+
+struct TTriggerSet {
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  std::string AbortAt;  // the moment whose trigger sets AbortNextStep
+
+  TTriggerSet(std::string& Trace) {
+    for (int M = trgBeforeInsert; M <= trgAfterPost; ++M) {
+      auto* Item = static_cast<TDbProcItem*>(Methods.Add());
+      Item->SetBeATrigger(true);
+      Item->SetTriggerTime(static_cast<TCallTriggerTiming>(M));
+      Item->SetProcDescrip(CallTriggerTimingInfo().NameOf(M).substr(3));
+      Item->OnExecuteProc = [this, &Trace](TDbProcItem* Sender, std::string CallUser, bool& Abort) {
+        Trace += "T:" + Sender->ProcDescrip() + ":" + CallUser + ";";
+        if (Sender->ProcDescrip() == AbortAt) Abort = true;
+      };
+    }
+    // Neither a procedure nor a disabled trigger is run.
+    auto* Proc = static_cast<TDbProcItem*>(Methods.Add());
+    Proc->SetTriggerTime(trgAfterPost);
+    Proc->OnExecuteProc = [&Trace](TDbProcItem*, std::string, bool&) { Trace += "procedure;"; };
+    auto* Disabled = static_cast<TDbProcItem*>(Methods.Add());
+    Disabled->SetBeATrigger(true);
+    Disabled->OnExecuteProc = [&Trace](TDbProcItem*, std::string, bool&) { Trace += "disabled;"; };
+  }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, TriggersRunAtTheirMomentsWithTheAccessUser) {
+  TTriggerSet Triggers(Trace);
+  auto E = OpenEngine();
+  E->SetDbMethods(&Triggers.Methods);
+  E->SetAccessUser("Designer");
+  TakeTrace();
+  E->Insert();
+  EXPECT_EQ(TakeTrace(), "T:BeforeInsert:Designer;S:Insert;T:AfterInsert:Designer;");
+  E->SetFieldValue("CustNo", "1");
+  E->Post();
+  EXPECT_EQ(TakeTrace(), "B:Insert;T:BeforePost:Designer;S:Browse;D;T:AfterPost:Designer;");
+  E->Edit();
+  EXPECT_EQ(TakeTrace(), "T:BeforeEdit:Designer;S:Edit;T:AfterEdit:Designer;");
+  E->Post();
+  EXPECT_EQ(TakeTrace(), "B:Edit;T:BeforePost:Designer;S:Browse;D;T:AfterPost:Designer;");
+  E->Delete();
+  EXPECT_EQ(TakeTrace(), "T:BeforeDelete:Designer;D;T:AfterDelete:Designer;");
+  E->SetDbMethods(nullptr);
+  Add(*E, "2");
+  EXPECT_EQ(TakeTrace(), "S:Insert;B:Insert;S:Browse;D;");
+}
+
+TEST_F(EngineTest, ABeforeTriggerThatAbortsStopsItsStepWithAnErrorNamingIt) {
+  TTriggerSet Triggers(Trace);
+  auto E = OpenEngine();
+  Add(*E, "1");
+  E->SetDbMethods(&Triggers.Methods);
+  struct {
+    const char* Moment;
+    void (*Step)(IFileDataSet&);
+    const char* Message;
+    const char* StateAfter;
+  } const Cases[] = {
+      {"BeforeInsert", [](IFileDataSet& X) { X.Insert(); }, "Trigger \"BeforeInsert\" (BeforeInsert) stopped the insert; nothing was changed", "Browse"},
+      {"BeforeEdit", [](IFileDataSet& X) { X.Edit(); }, "Trigger \"BeforeEdit\" (BeforeEdit) stopped the edit; nothing was changed", "Browse"},
+      {"BeforeDelete", [](IFileDataSet& X) { X.Delete(); }, "Trigger \"BeforeDelete\" (BeforeDelete) stopped the delete; nothing was changed", "Browse"},
+      {"BeforePost",
+       [](IFileDataSet& X) {
+         X.Insert();
+         X.SetFieldValue("CustNo", "2");
+         X.Post();
+       },
+       "Trigger \"BeforePost\" (BeforePost) stopped the post; nothing was changed", "Insert"},
+  };
+  for (const auto& C : Cases) {
+    Triggers.AbortAt = C.Moment;
+    EXPECT_EQ(ErrorOf([&] { C.Step(*E); }), C.Message);
+    EXPECT_EQ(E->GetState().ToString(), C.StateAfter);
+    E->Cancel();
+    EXPECT_EQ(E->GetRecordCount().ToInteger(), 1);
+    EXPECT_EQ(Column(*E), "1");
+  }
+  // After-triggers cannot undo their step.
+  Triggers.AbortAt = "AfterPost";
+  Add(*E, "3");
+  EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again), "1,3") << "nothing of the stopped steps reached the file";
+}
+
+TEST_F(EngineTest, TheBeforePostHandlerFillsThePendingRecordButCannotNestWrites) {
+  auto E = NewEngine();
+  IFileDataSet* Raw = E.Get();
+  std::string Nested;
+  E->RegisterBeforePostHandler([Raw, &Nested] {
+    Raw->SetFieldValue("Company", "from the handler");
+    try {
+      Raw->Post();
+    } catch (const EEngineError& Err) {
+      Nested = Err.Message();
+    }
+  });
+  E->Open();
+  E->Insert();
+  E->SetFieldValue("CustNo", "7");
+  E->Post();
+  EXPECT_EQ(E->GetFieldValue("Company").ToString(), "from the handler");
+  EXPECT_EQ(Nested, "Post cannot run inside a handler or trigger of another step");
+}
