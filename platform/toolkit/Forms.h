@@ -60,6 +60,7 @@ class TControlScrollBar : public TPersistent {
   int FIncrement = 8;
   int FMargin = 0;
   bool FVisible = true;
+  bool FShown = false;
 };
 
 class TScrollingWinControl : public TWinControl {
@@ -180,7 +181,10 @@ class TCustomForm : public TScrollingWinControl {
 
  private:
   friend class TControlBridge;
+  friend class TWinControl;
   void PlaceOnScreen();
+  // A control left this form's tree; it is no longer the active control.
+  void ControlRemoved(TControl* AControl);
 
   TPosition FPosition = poDesigned;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -227,6 +231,10 @@ class TApplication : public TComponent {
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Frees every form and component the application owns, then the platform application when
+  // the toolkit created it. Runs at the latest when Application itself goes at program exit;
+  // a program calls it after Run to end while the platform is still whole.
+  void Finalize();
   // OnException when assigned, otherwise ShowException.
   void HandleException(const std::exception& E);
   // The standard error dialog: the message (a '.' added when it ends in a letter or digit)

@@ -74,6 +74,10 @@ bool IdentToColor(const std::string& Ident, int32_t& Color);
 // The stored-form value of a colour: the bit pattern as a signed 32-bit number, so system
 // colours are negative (clBtnFace is -16777201).
 inline int32_t ColorToInt(TColor Color) { return static_cast<int32_t>(Color); }
+struct TPropInfo;
+// Gives an Integer property holding a colour (or a charset) its names in stored forms.
+TPropInfo& WithColorIdents(TPropInfo& P);
+TPropInfo& WithCharsetIdents(TPropInfo& P);
 
 struct TPoint {
   int X = 0;

@@ -59,6 +59,10 @@ struct TPropInfo {
 
   // Ordinal properties equal to their default are not stored.
   std::optional<int64_t> DefaultOrd;
+  // Integer properties whose values also have names in a stored form (colours such as
+  // clBtnFace, charsets such as DEFAULT_CHARSET); unset for plain numbers.
+  std::function<bool(const std::string& Ident, int64_t& Value)> IdentToInt;
+  std::function<bool(int64_t Value, std::string& Ident)> IntToIdent;
   // When set and false for an object, the property is not stored for it.
   std::function<bool(TPersistent&)> IsStored;
 };

@@ -1,0 +1,78 @@
+#include <cerrno>
+
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/QtBridge_p.h"
+#include "platform/toolkit/TypInfo.h"
+
+namespace {
+TApplication TheApplication(nullptr);
+}  // namespace
+
+TApplication* Application = &TheApplication;
+
+const TClassInfo& TApplication::StaticClass() {
+  static const TClassInfo Info{"TApplication", &TComponent::StaticClass(), {}, {}, {}};
+  return Info;
+}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  // The title defaults to the program's name, as the toolkit's does.
+  FTitle = program_invocation_short_name != nullptr ? program_invocation_short_name : "";
+}
+
+TApplication::~TApplication() { Finalize(); }
+
+void TApplication::Finalize() {
+  DestroyComponents();
+  FMainForm = nullptr;
+  if (OwnsQtApplication() && QCoreApplication::instance() != nullptr) delete QCoreApplication::instance();
+}
+
+void TApplication::Initialize(int argc, char** argv) {
+  // The platform application keeps the argument count for its whole life.
+  static int Argc = 0;
+  if (QCoreApplication::instance() == nullptr && argc > 0 && argv != nullptr) {
+    Argc = argc;
+    EnsureQtApplication(Argc, argv);
+  }
+  EnsureQtApplication();
+}
+
+void TApplication::Run() {
+  EnsureQtApplication();
+  if (FTerminated) return;
+  FRunning = true;
+  if (FMainForm != nullptr && !FMainForm->Visible()) GuardCall([this] { FMainForm->Show(); });
+  if (!FTerminated) QApplication::exec();
+  FRunning = false;
+}
+
+void TApplication::ProcessMessages() {
+  EnsureQtApplication();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::quit();
+}
+
+void TApplication::HandleException(const std::exception& E) {
+  if (OnException)
+    OnException(this, E);
+  else
+    ShowException(E);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::string Msg = E.what();
+  // A message that ends in a letter or digit gets its full stop, as the toolkit's error box does.
+  if (!Msg.empty() && static_cast<unsigned char>(Msg.back()) > '.') Msg += '.';
+  ShowErrorDialog(Msg, FTitle);
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FMainForm) FMainForm = nullptr;
+}

@@ -1,0 +1,134 @@
+#include <QFontMetrics>
+
+#include "platform/toolkit/Graphics.h"
+#include "platform/toolkit/QtBridge_p.h"
+#include "platform/toolkit/TypInfo.h"
+
+const TClassInfo& TCanvas::StaticClass() {
+  static const TClassInfo Info{"TCanvas", &TPersistent::StaticClass(), {}, {}, {}};
+  return Info;
+}
+
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {}
+
+TCanvas::~TCanvas() = default;
+
+namespace {
+
+QFontMetrics MetricsOf(const TFont& Font) { return QFontMetrics(ToQFont(Font)); }
+
+QPainter* PainterOf(const TCanvas& C) { return C.Device() != nullptr ? C.Device()->Painter : nullptr; }
+
+QPen QtPen(const TPen& Pen) {
+  if (Pen.Style() == psClear) return QPen(Qt::NoPen);
+  QPen P(ToQColor(Pen.Color()));
+  P.setWidth(Pen.Width());
+  switch (Pen.Style()) {
+    case psDash: P.setStyle(Qt::DashLine); break;
+    case psDot: P.setStyle(Qt::DotLine); break;
+    case psDashDot: P.setStyle(Qt::DashDotLine); break;
+    case psDashDotDot: P.setStyle(Qt::DashDotDotLine); break;
+    default: break;
+  }
+  return P;
+}
+
+QBrush QtBrush(const TBrush& Brush) {
+  if (Brush.Style() == bsClear) return QBrush(Qt::NoBrush);
+  Qt::BrushStyle S = Qt::SolidPattern;
+  switch (Brush.Style()) {
+    case bsHorizontal: S = Qt::HorPattern; break;
+    case bsVertical: S = Qt::VerPattern; break;
+    case bsFDiagonal: S = Qt::FDiagPattern; break;
+    case bsBDiagonal: S = Qt::BDiagPattern; break;
+    case bsCross: S = Qt::CrossPattern; break;
+    case bsDiagCross: S = Qt::DiagCrossPattern; break;
+    default: break;
+  }
+  return QBrush(ToQColor(Brush.Color()), S);
+}
+
+QRect QtRect(const TRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); }
+
+}  // namespace
+
+int TCanvas::TextWidth(const std::string& Text) const { return TextExtent(Text).cx; }
+
+int TCanvas::TextHeight(const std::string& Text) const { return TextExtent(Text).cy; }
+
+TSize TCanvas::TextExtent(const std::string& Text) const {
+  QFontMetrics M = MetricsOf(*FFont);
+  return TSize{M.horizontalAdvance(ToQString(Text)), M.height()};
+}
+
+void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+  QFontMetrics M = MetricsOf(*FFont);
+  QString S = ToQString(Text);
+  int W = M.horizontalAdvance(S);
+  if (QPainter* P = PainterOf(*this)) {
+    if (FBrush->Style() != bsClear) P->fillRect(QRect(X, Y, W, M.height()), ToQColor(FBrush->Color()));
+    P->setFont(ToQFont(*FFont));
+    P->setPen(ToQColor(FFont->Color()));
+    P->drawText(X, Y + M.ascent(), S);
+  }
+  FPenPos = Point(X + W, Y);
+}
+
+void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
+  QPainter* P = PainterOf(*this);
+  if (P == nullptr) return;
+  P->save();
+  P->setClipRect(QtRect(R));
+  if (FBrush->Style() != bsClear) P->fillRect(QtRect(R), ToQColor(FBrush->Color()));
+  QFontMetrics M = MetricsOf(*FFont);
+  P->setFont(ToQFont(*FFont));
+  P->setPen(ToQColor(FFont->Color()));
+  P->drawText(X, Y + M.ascent(), ToQString(Text));
+  P->restore();
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  if (QPainter* P = PainterOf(*this)) P->fillRect(QtRect(R), QtBrush(*FBrush));
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  QPainter* P = PainterOf(*this);
+  if (P == nullptr || R.Width() <= 0 || R.Height() <= 0) return;
+  // A one-pixel frame in the brush colour, inside R.
+  QColor C = ToQColor(FBrush->Color());
+  P->fillRect(QRect(R.Left, R.Top, R.Width(), 1), C);
+  P->fillRect(QRect(R.Left, R.Bottom - 1, R.Width(), 1), C);
+  P->fillRect(QRect(R.Left, R.Top, 1, R.Height()), C);
+  P->fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), C);
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+  QPainter* P = PainterOf(*this);
+  if (P == nullptr || X2 <= X1 || Y2 <= Y1) return;
+  if (FBrush->Style() != bsClear) P->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), QtBrush(*FBrush));
+  if (FPen->Style() == psClear) return;
+  P->setPen(QtPen(*FPen));
+  P->setBrush(Qt::NoBrush);
+  P->drawRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1));
+}
+
+void TCanvas::MoveTo(int X, int Y) { FPenPos = Point(X, Y); }
+
+void TCanvas::LineTo(int X, int Y) {
+  if (QPainter* P = PainterOf(*this); P != nullptr && FPen->Style() != psClear) {
+    P->setPen(QtPen(*FPen));
+    // The end point itself is not drawn, as the toolkit's lines go.
+    QLineF L(FPenPos.X, FPenPos.Y, X, Y);
+    if (L.length() > 0) {
+      L.setLength(L.length() - 1);
+      P->drawLine(L);
+    }
+  }
+  FPenPos = Point(X, Y);
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap* Bitmap) {
+  QPainter* P = PainterOf(*this);
+  if (P == nullptr || Bitmap == nullptr || Bitmap->Empty()) return;
+  P->drawImage(X, Y, Bitmap->Image().Image);
+}

@@ -1,0 +1,144 @@
+#include "platform/toolkit/Dialogs.h"
+
+#include <QMessageBox>
+
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/QtBridge_p.h"
+
+namespace {
+
+struct TButtonMap {
+  TMsgDlgBtn Btn;
+  QMessageBox::StandardButton Qt;
+  int Result;
+};
+
+const TButtonMap ButtonMaps[] = {
+    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},
+};
+
+TMsgDlgButtons ButtonsOfFlags(unsigned Flags) {
+  switch (Flags & 0x0F) {
+    case MB_OKCANCEL: return mbOKCancel;
+    case MB_ABORTRETRYIGNORE: return MsgDlgButton(mbAbort) | MsgDlgButton(mbRetry) | MsgDlgButton(mbIgnore);
+    case MB_YESNOCANCEL: return mbYesNoCancel;
+    case MB_YESNO: return mbYesNo;
+    case MB_RETRYCANCEL: return MsgDlgButton(mbRetry) | MsgDlgButton(mbCancel);
+    default: return mbOKOnly;
+  }
+}
+
+TMsgDlgType TypeOfFlags(unsigned Flags) {
+  switch (Flags & 0xF0) {
+    case MB_ICONERROR: return mtError;
+    case MB_ICONQUESTION: return mtConfirmation;
+    case MB_ICONWARNING: return mtWarning;
+    case MB_ICONINFORMATION: return mtInformation;
+    default: return mtCustom;
+  }
+}
+
+// Platform message boxes.
+class TPlatformDialogService : public IDialogService {
+ public:
+  int Show(const TDialogRequest& R) override {
+    EnsureQtApplication();
+    TMsgDlgButtons Buttons = R.Kind == TDialogKind::MessageBox ? ButtonsOfFlags(R.Flags) : R.Buttons;
+    TMsgDlgType Type = R.Kind == TDialogKind::MessageBox ? TypeOfFlags(R.Flags) : R.Type;
+    QMessageBox Box;
+    Box.setWindowTitle(ToQString(R.Caption));
+    Box.setText(ToQString(R.Text));
+    switch (Type) {
+      case mtWarning: Box.setIcon(QMessageBox::Warning); break;
+      case mtError: Box.setIcon(QMessageBox::Critical); break;
+      case mtInformation: Box.setIcon(QMessageBox::Information); break;
+      case mtConfirmation: Box.setIcon(QMessageBox::Question); break;
+      default: break;
+    }
+    QMessageBox::StandardButtons Standard;
+    for (const TButtonMap& M : ButtonMaps)
+      if ((Buttons & MsgDlgButton(M.Btn)) != 0) Standard |= M.Qt;
+    if (Standard == QMessageBox::NoButton) Standard = QMessageBox::Ok;
+    Box.setStandardButtons(Standard);
+    auto Chosen = static_cast<QMessageBox::StandardButton>(Box.exec());
+    for (const TButtonMap& M : ButtonMaps)
+      if (M.Qt == Chosen && (Buttons & MsgDlgButton(M.Btn)) != 0) return M.Result;
+    return (Buttons & MsgDlgButton(mbCancel)) != 0 ? mrCancel : mrNone;
+  }
+};
+
+std::unique_ptr<IDialogService>& Current() {
+  static std::unique_ptr<IDialogService> Service;
+  return Service;
+}
+
+}  // namespace
+
+std::unique_ptr<IDialogService> ExchangeDialogService(std::unique_ptr<IDialogService> Service) {
+  std::unique_ptr<IDialogService> Previous = std::move(Current());
+  Current() = std::move(Service);
+  return Previous;
+}
+
+void SetDialogService(std::unique_ptr<IDialogService> Service) { ExchangeDialogService(std::move(Service)); }
+
+IDialogService& DialogService() {
+  if (!Current()) Current() = std::make_unique<TPlatformDialogService>();
+  return *Current();
+}
+
+const char* MsgDlgTypeName(TMsgDlgType Type) {
+  switch (Type) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirmation";
+    default: return "Custom";
+  }
+}
+
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::MessageDlg;
+  R.Type = DlgType;
+  R.Text = Msg;
+  R.Caption = DlgType == mtCustom ? Application->Title() : DlgType == mtConfirmation ? "Confirm" : MsgDlgTypeName(DlgType);
+  R.Buttons = Buttons;
+  R.HelpCtx = HelpCtx;
+  return DialogService().Show(R);
+}
+
+int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::MessageBox;
+  R.Type = TypeOfFlags(Flags);
+  R.Text = Text;
+  R.Caption = Caption;
+  R.Buttons = ButtonsOfFlags(Flags);
+  R.Flags = Flags;
+  return DialogService().Show(R);
+}
+
+void ShowMessage(const std::string& Msg) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::ShowMessage;
+  R.Type = mtCustom;
+  R.Text = Msg;
+  R.Caption = Application->Title();
+  DialogService().Show(R);
+}
+
+void ShowErrorDialog(const std::string& Msg, const std::string& Caption) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::Error;
+  R.Type = mtError;
+  R.Text = Msg;
+  R.Caption = Caption;
+  R.Flags = MB_OK | MB_ICONSTOP;
+  DialogService().Show(R);
+}

@@ -1,0 +1,168 @@
+#include <QFontMetrics>
+
+#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/QtBridge_p.h"
+#include "platform/toolkit/StdCtrls.h"
+
+const TEnumInfo& TextLayoutInfo() {
+  static const TEnumInfo Info{"TTextLayout", {"tlTop", "tlCenter", "tlBottom"}};
+  return Info;
+}
+
+const TClassInfo& TCustomLabel::StaticClass() {
+  static const TClassInfo Info{"TCustomLabel", &TGraphicControl::StaticClass(), {}, {}, {}};
+  return Info;
+}
+
+const TClassInfo& TLabel::StaticClass() {
+  using L = TCustomLabel;
+  static const TClassInfo Info = [] {
+    TClassInfo I{"TLabel",
+                 &TCustomLabel::StaticClass(),
+                 {
+                     CommonProp("Align", alNone),
+                     EnumProperty<L, TAlignment>("Alignment", AlignmentInfo(), &L::Alignment, &L::SetAlignment,
+                                                 taLeftJustify),
+                     BoolProperty<L>("AutoSize", &L::AutoSize, &L::SetAutoSize, true),
+                     CommonProp("Caption"),
+                     CommonProp("Color"),
+                     CommonProp("Enabled"),
+                     ComponentProperty<L, TWinControl>("FocusControl", &L::FocusControl, &L::SetFocusControl),
+                     CommonProp("Font"),
+                     CommonProp("Hint"),
+                     EnumProperty<L, TTextLayout>("Layout", TextLayoutInfo(), &L::Layout, &L::SetLayout, tlTop),
+                     CommonProp("ParentColor"),
+                     CommonProp("ParentFont"),
+                     CommonProp("PopupMenu"),
+                     BoolProperty<L>("ShowAccelChar", &L::ShowAccelChar, &L::SetShowAccelChar, true),
+                     CommonProp("ShowHint"),
+                     BoolProperty<L>("Transparent", &L::Transparent, &L::SetTransparent, false),
+                     CommonProp("Visible"),
+                     BoolProperty<L>("WordWrap", &L::WordWrap, &L::SetWordWrap, false),
+                     CommonProp("OnClick"),
+                     CommonProp("OnDblClick"),
+                     CommonProp("OnMouseDown"),
+                     CommonProp("OnMouseUp"),
+                 },
+                 {},
+                 {}};
+    I.CreateComponent = [](TComponent* AOwner) { return new TLabel(AOwner); };
+    return I;
+  }();
+  return Info;
+}
+
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  WidgetOf(this)->setAutoFillBackground(false);
+  SetBounds(0, 0, 65, 17);
+}
+
+std::string TCustomLabel::DisplayText() const {
+  std::string T = Caption();
+  if (!FShowAccelChar) return T;
+  // "&x" marks an accelerator: the '&' is not drawn; "&&" draws one '&'.
+  std::string R;
+  for (size_t I = 0; I < T.size(); ++I) {
+    if (T[I] == '&') {
+      if (I + 1 < T.size() && T[I + 1] == '&') {
+        R += '&';
+        ++I;
+      }
+      continue;
+    }
+    R += T[I];
+  }
+  return R;
+}
+
+void TCustomLabel::AdjustBounds() {
+  if (!FAutoSize || IsLoading() || (ComponentState() & csDestroying) != 0) return;
+  std::string T = DisplayText();
+  if (T.empty()) T = " ";
+  QFontMetrics M(ToQFont(*Font()));
+  int W, H;
+  if (FWordWrap) {
+    W = Width();
+    H = M.boundingRect(QRect(0, 0, std::max(W, 1), 100000), Qt::TextWordWrap | Qt::TextExpandTabs, ToQString(T)).height();
+  } else {
+    W = M.horizontalAdvance(ToQString(T));
+    H = M.height();
+  }
+  int X = FAlignment == taRightJustify ? Left() + Width() - W : Left();
+  SetBounds(X, Top(), W, H);
+}
+
+void TCustomLabel::Paint() {
+  QPainter* P = Canvas()->Device()->Painter;
+  QRect R(0, 0, Width(), Height());
+  if (!FTransparent) P->fillRect(R, ToQColor(Color()));
+  int Flags = Qt::TextExpandTabs;
+  Flags |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  Flags |= FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+  if (FWordWrap) Flags |= Qt::TextWordWrap;
+  P->setFont(ToQFont(*Font()));
+  P->setPen(Enabled() ? ToQColor(Font()->Color()) : ToQColor(clGrayText));
+  P->drawText(R, Flags, ToQString(DisplayText()));
+}
+
+void TCustomLabel::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  AdjustBounds();
+}
+
+void TCustomLabel::SetAlignment(TAlignment Value) {
+  FAlignment = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout Value) {
+  FLayout = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool Value) {
+  FTransparent = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool Value) {
+  if (Value == FWordWrap) return;
+  FWordWrap = Value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool Value) {
+  if (Value == FShowAccelChar) return;
+  FShowAccelChar = Value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* Value) {
+  if (Value == FFocusControl) return;
+  if (FFocusControl != nullptr) FFocusControl->RemoveFreeNotification(this);
+  FFocusControl = Value;
+  if (Value != nullptr) Value->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FFocusControl) FFocusControl = nullptr;
+}
+
+void TCustomLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
+
+void TCustomLabel::TextChanged() {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::FontChanged() {
+  TGraphicControl::FontChanged();
+  AdjustBounds();
+}

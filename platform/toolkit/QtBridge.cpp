@@ -1,0 +1,540 @@
+#include "platform/toolkit/QtBridge_p.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QValidator>
+#include <cstdlib>
+
+#include "platform/toolkit/Menus.h"
+
+// ---- Platform application -----------------------------------------------------------------------
+
+namespace {
+bool GOwnsApp = false;
+}
+
+void EnsureQtApplication(int& Argc, char** Argv) {
+  if (QCoreApplication::instance() != nullptr) return;
+  // Without a display the controls still work, drawn off screen.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  new QApplication(Argc, Argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  GOwnsApp = true;
+}
+
+void EnsureQtApplication() {
+  static int Argc = 1;
+  static char Name[] = "qorfile";
+  static char* Argv[] = {Name, nullptr};
+  EnsureQtApplication(Argc, Argv);
+}
+
+bool OwnsQtApplication() { return GOwnsApp; }
+
+// ---- Conversions --------------------------------------------------------------------------------
+
+QString ToQString(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
+
+std::string FromQString(const QString& S) { return S.toUtf8().toStdString(); }
+
+QColor ToQColor(TColor Color) {
+  if ((Color & 0xFF000000u) == clSystemColor) {
+    EnsureQtApplication();
+    QPalette P = QApplication::palette();
+    switch (Color) {
+      case clWindow: return P.color(QPalette::Base);
+      case clWindowText:
+      case clMenuText:
+      case clCaptionText: return P.color(QPalette::WindowText);
+      case clBtnText: return P.color(QPalette::ButtonText);
+      case clHighlight: return P.color(QPalette::Highlight);
+      case clHighlightText: return P.color(QPalette::HighlightedText);
+      case clBtnShadow: return P.color(QPalette::Dark);
+      case clBtnHighlight: return P.color(QPalette::Light);
+      case cl3DDkShadow: return P.color(QPalette::Shadow);
+      case cl3DLight: return P.color(QPalette::Midlight);
+      case clGrayText: return P.color(QPalette::Disabled, QPalette::Text);
+      case clInfoBk: return P.color(QPalette::ToolTipBase);
+      case clInfoText: return P.color(QPalette::ToolTipText);
+      case clBtnFace:
+      default: return P.color(QPalette::Button);
+    }
+  }
+  return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
+                static_cast<int>((Color >> 16) & 0xFF));
+}
+
+TColor ColorToRGB(TColor Color) {
+  if ((Color & 0xFF000000u) != clSystemColor) return Color & 0xFFFFFF;
+  QColor C = ToQColor(Color);
+  return static_cast<TColor>(C.red()) | (static_cast<TColor>(C.green()) << 8) |
+         (static_cast<TColor>(C.blue()) << 16);
+}
+
+namespace {
+// The sans-serif family used for a family this machine does not have.
+const QString& DefaultFamily() {
+  static const QString Family = [] {
+    for (const char* F : {"DejaVu Sans", "Noto Sans", "Liberation Sans", "Nimbus Sans"})
+      if (QFontDatabase::hasFamily(F)) return QString(F);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  }();
+  return Family;
+}
+}  // namespace
+
+QFont ToQFont(const TFont& Font) {
+  EnsureQtApplication();
+  QString Family = ToQString(Font.Name());
+  if (Family.isEmpty() || !QFontDatabase::hasFamily(Family)) Family = DefaultFamily();
+  QFont F;
+  // Characters the family lacks (Traditional Chinese) come from a CJK family.
+  F.setFamilies({Family, QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Droid Sans Fallback")});
+  int Pixels = Font.Height() < 0 ? -Font.Height() : Font.Height();
+  F.setPixelSize(Pixels > 0 ? Pixels : 11);
+  TFontStyles S = Font.Style();
+  F.setBold((S & FontStyle(fsBold)) != 0);
+  F.setItalic((S & FontStyle(fsItalic)) != 0);
+  F.setUnderline((S & FontStyle(fsUnderline)) != 0);
+  F.setStrikeOut((S & FontStyle(fsStrikeOut)) != 0);
+  return F;
+}
+
+uint16_t QtKeyToVK(int K, Qt::KeyboardModifiers Modifiers) {
+  if ((Modifiers & Qt::KeypadModifier) != 0) {
+    if (K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<uint16_t>(VK_NUMPAD0 + (K - Qt::Key_0));
+    switch (K) {
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Period: return VK_DECIMAL;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
+    }
+  }
+  if (K >= Qt::Key_A && K <= Qt::Key_Z) return static_cast<uint16_t>(K);
+  if (K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<uint16_t>(K);
+  if (K >= Qt::Key_F1 && K <= Qt::Key_F24) return static_cast<uint16_t>(VK_F1 + (K - Qt::Key_F1));
+  switch (K) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    // Punctuation by the key it sits on in the usual layout.
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 188;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    default: return 0;
+  }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+  TShiftState S = 0;
+  if (Modifiers & Qt::ShiftModifier) S |= ssShift;
+  if (Modifiers & Qt::AltModifier) S |= ssAlt;
+  if (Modifiers & Qt::ControlModifier) S |= ssCtrl;
+  if (Buttons & Qt::LeftButton) S |= ssLeft;
+  if (Buttons & Qt::RightButton) S |= ssRight;
+  if (Buttons & Qt::MiddleButton) S |= ssMiddle;
+  return S;
+}
+
+int CharPosToQt(const QString& S, int CharPos) {
+  int Pos = 0;
+  for (int C = 0; C < CharPos && Pos < S.size(); ++C) Pos += (S.at(Pos).isHighSurrogate() && Pos + 1 < S.size()) ? 2 : 1;
+  return Pos;
+}
+
+int QtPosToChar(const QString& S, int QtPos) {
+  int Chars = 0;
+  for (int Pos = 0; Pos < QtPos && Pos < S.size(); ++Chars)
+    Pos += (S.at(Pos).isHighSurrogate() && Pos + 1 < S.size()) ? 2 : 1;
+  return Chars;
+}
+
+// ---- Length limit -------------------------------------------------------------------------------
+
+namespace {
+class TMaxLengthValidator : public QValidator {
+ public:
+  TMaxLengthValidator(QLineEdit* Edit, const int* MaxLength) : QValidator(Edit), FMaxLength(MaxLength) {
+    FLength = Edit->text().toUcs4().size();
+    QObject::connect(Edit, &QLineEdit::textChanged, this, [this](const QString& T) { FLength = T.toUcs4().size(); });
+  }
+  State validate(QString& Input, int&) const override {
+    int Max = *FMaxLength;
+    if (Max <= 0) return Acceptable;
+    qsizetype New = Input.toUcs4().size();
+    // Too long only counts when the text grows: shortening an over-long text set by code works.
+    return New > Max && New > FLength ? Invalid : Acceptable;
+  }
+
+ private:
+  const int* FMaxLength;
+  qsizetype FLength = 0;
+};
+}  // namespace
+
+QValidator* NewMaxLengthValidator(QLineEdit* Edit, const int* MaxLength) {
+  return new TMaxLengthValidator(Edit, MaxLength);
+}
+
+// ---- Guard --------------------------------------------------------------------------------------
+
+void GuardCall(const std::function<void()>& Fn) {
+  try {
+    Fn();
+  } catch (const std::exception& E) {
+    try {
+      Application->HandleException(E);
+    } catch (...) {
+      // The error dialog itself failed; nothing sensible is left to show it with.
+    }
+  } catch (...) {
+    try {
+      Application->HandleException(Exception("Unknown error"));
+    } catch (...) {
+    }
+  }
+}
+
+// ---- Handle -------------------------------------------------------------------------------------
+
+TControlHandle::~TControlHandle() {
+  if (Link != nullptr) Link->Control = nullptr;
+  delete Widget.data();
+}
+
+// ---- Bridge -------------------------------------------------------------------------------------
+
+TControl* TControlBridge::Live(THostLink* L) {
+  TControl* C = L->Control;
+  // Nothing reaches a control that is going, or one whose parent (a form, say) is going.
+  for (const TControl* P = C; P != nullptr; P = P->Parent())
+    if ((P->ComponentState() & csDestroying) != 0) return nullptr;
+  return C;
+}
+
+namespace {
+
+std::u32string ToU32(const QString& S) {
+  std::u32string R;
+  for (char32_t C : S.toUcs4()) R.push_back(C);
+  return R;
+}
+
+QString FromU32(const std::u32string& S) {
+  return QString::fromUcs4(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+// The key a lone character stands for when a changed character is handed on.
+int QtKeyForChar(const std::u32string& Text) {
+  if (Text.size() != 1) return Qt::Key_unknown;
+  switch (Text[0]) {
+    case 13: return Qt::Key_Return;
+    case 8: return Qt::Key_Backspace;
+    case 27: return Qt::Key_Escape;
+    case 9: return Qt::Key_Tab;
+    default: return Qt::Key_unknown;
+  }
+}
+
+TMouseButton ButtonOf(Qt::MouseButton B) {
+  if (B == Qt::RightButton) return mbRight;
+  if (B == Qt::MiddleButton) return mbMiddle;
+  return mbLeft;
+}
+
+// Runs KeyPress for each character of Text; Changed tells whether any was changed or swallowed.
+std::u32string PressCharacters(TWinControl* C, QWidget* W, const QString& Text, bool& Changed, bool& Alive) {
+  QPointer<QWidget> Self(W);
+  std::u32string Out;
+  for (char32_t Ch : ToU32(Text)) {
+    // Delete produces no character of its own in the toolkit.
+    if (Ch == 127) {
+      Out.push_back(Ch);
+      continue;
+    }
+    char32_t Key = Ch;
+    C->KeyPress(Key);
+    if (Self.isNull() || C->Handle() == nullptr) {
+      Alive = false;
+      return Out;
+    }
+    if (Key != Ch) Changed = true;
+    if (Key != 0) Out.push_back(Key);
+  }
+  return Out;
+}
+
+}  // namespace
+
+void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std::function<void(QKeyEvent*)>& Base) {
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr) {
+    Base(E);
+    return;
+  }
+  GuardCall([&] {
+    QPointer<QWidget> Self(W);
+    uint16_t Key = QtKeyToVK(E->key(), E->modifiers());
+    bool KeyHandled = false;
+    if (Key != 0) {
+      C->KeyDown(Key, ShiftStateOf(E->modifiers()));
+      if (Self.isNull() || Live(L) == nullptr) return;
+      KeyHandled = Key == 0;
+    }
+    bool Changed = false;
+    bool Alive = true;
+    std::u32string Out = PressCharacters(C, W, E->text(), Changed, Alive);
+    if (!Alive || Live(L) == nullptr) return;
+    if (!KeyHandled && !Changed) {
+      Base(E);
+      return;
+    }
+    E->accept();
+    if (Out.empty()) return;
+    // The widget gets the characters as they are now, without the key's own action when KeyDown
+    // handled the key.
+    QKeyEvent Synth(QEvent::KeyPress, QtKeyForChar(Out), E->modifiers() & ~Qt::KeypadModifier, FromU32(Out));
+    Base(&Synth);
+  });
+}
+
+void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E) {
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr) return;
+  GuardCall([&] {
+    uint16_t Key = QtKeyToVK(E->key(), E->modifiers());
+    if (Key != 0) C->KeyUp(Key, ShiftStateOf(E->modifiers()));
+  });
+}
+
+void TControlBridge::InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
+                                 const std::function<void(QInputMethodEvent*)>& Base) {
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr || E->commitString().isEmpty()) {
+    Base(E);
+    return;
+  }
+  GuardCall([&] {
+    bool Changed = false;
+    bool Alive = true;
+    std::u32string Out = PressCharacters(C, W, E->commitString(), Changed, Alive);
+    if (!Alive || Live(L) == nullptr) return;
+    if (!Changed) {
+      Base(E);
+      return;
+    }
+    QInputMethodEvent Synth(E->preeditString(), E->attributes());
+    Synth.setCommitString(FromU32(Out), E->replacementStart(), E->replacementLength());
+    Base(&Synth);
+  });
+}
+
+void TControlBridge::MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base) {
+  TControl* C = Live(L);
+  if (C == nullptr) {
+    Base(E);
+    return;
+  }
+  GuardCall([&] {
+    QPointer<QWidget> Self(W);
+    QPoint P = E->position().toPoint();
+    C->MouseDown(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()), P.x(), P.y());
+    if (Self.isNull() || Live(L) == nullptr) return;
+    L->Pressed = E->button() == Qt::LeftButton;
+    Base(E);
+  });
+}
+
+void TControlBridge::MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E,
+                                  const std::function<void(QMouseEvent*)>& Base) {
+  TControl* C = Live(L);
+  if (C == nullptr) {
+    Base(E);
+    return;
+  }
+  GuardCall([&] {
+    QPointer<QWidget> Self(W);
+    bool WasPressed = L->Pressed && E->button() == Qt::LeftButton;
+    L->Pressed = false;
+    QPoint P = E->position().toPoint();
+    C->MouseUp(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()), P.x(), P.y());
+    if (Self.isNull() || Live(L) == nullptr) return;
+    Base(E);
+    if (Self.isNull() || Live(L) == nullptr) return;
+    if (WasPressed && L->ClickOnRelease && W->rect().contains(P)) C->Click();
+  });
+}
+
+void TControlBridge::MouseDoubleClick(THostLink* L, QWidget* W, QMouseEvent* E) {
+  TControl* C = Live(L);
+  if (C == nullptr) return;
+  GuardCall([&] {
+    QPointer<QWidget> Self(W);
+    QPoint P = E->position().toPoint();
+    C->MouseDown(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()) | ssDouble, P.x(), P.y());
+    if (Self.isNull() || Live(L) == nullptr) return;
+    L->Pressed = E->button() == Qt::LeftButton;
+    C->DblClick();
+  });
+}
+
+bool TControlBridge::ContextMenu(THostLink* L, QContextMenuEvent* E) {
+  TControl* C = Live(L);
+  if (C == nullptr || C->PopupMenu() == nullptr) return false;
+  GuardCall([&] {
+    TPopupMenu* Menu = C->PopupMenu();
+    Menu->SetPopupComponent(C);
+    Menu->Popup(E->globalPos().x(), E->globalPos().y());
+  });
+  E->accept();
+  return true;
+}
+
+namespace {
+bool IsControlFocusReason(Qt::FocusReason R) {
+  return R != Qt::ActiveWindowFocusReason && R != Qt::PopupFocusReason;
+}
+}  // namespace
+
+void TControlBridge::FocusIn(THostLink* L, QFocusEvent* E) {
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr) return;
+  if (TCustomForm* Form = GetParentForm(C); Form != nullptr && Form != C) Form->FActiveControl = C;
+  if (!IsControlFocusReason(E->reason())) return;
+  GuardCall([&] { C->DoEnter(); });
+}
+
+void TControlBridge::FocusOut(THostLink* L, QFocusEvent* E) {
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr || !IsControlFocusReason(E->reason())) return;
+  GuardCall([&] { C->DoExit(); });
+}
+
+void TControlBridge::Paint(THostLink* L, QWidget* W) {
+  TControl* C = Live(L);
+  if (C == nullptr) return;
+  TCanvas* Canvas = nullptr;
+  std::function<void()> PaintIt;
+  if (auto* G = dynamic_cast<TGraphicControl*>(C)) {
+    Canvas = G->Canvas();
+    PaintIt = [G] { G->Paint(); };
+  } else if (auto* CC = dynamic_cast<TCustomControl*>(C)) {
+    Canvas = CC->Canvas();
+    PaintIt = [CC] { CC->Paint(); };
+  }
+  if (Canvas == nullptr || Canvas->Drawing()) return;
+  QPainter Painter(W);
+  TCanvasDevice Device{&Painter};
+  Canvas->Font()->Assign(C->Font());
+  Canvas->Brush()->SetColor(C->Color());
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetWidth(1);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->MoveTo(0, 0);
+  Canvas->SetDevice(&Device);
+  GuardCall(PaintIt);
+  Canvas->SetDevice(nullptr);
+}
+
+void TControlBridge::Resized(THostLink* L, QWidget* W) {
+  auto* Form = dynamic_cast<TCustomForm*>(Live(L));
+  if (Form == nullptr || !W->isWindow()) return;
+  // The window was resized from outside (the window manager or the user).
+  int NewWidth = W->width() + FormFrameWidth;
+  int NewHeight = W->height() + FormFrameHeight;
+  if (NewWidth == Form->Width() && NewHeight == Form->Height()) return;
+  GuardCall([&] { Form->SetBounds(Form->Left(), Form->Top(), NewWidth, NewHeight); });
+}
+
+void TControlBridge::Moved(THostLink* L, QWidget* W) {
+  auto* Form = dynamic_cast<TCustomForm*>(Live(L));
+  if (Form == nullptr || !W->isWindow() || !W->isVisible()) return;
+  QPoint P = W->frameGeometry().topLeft();
+  Form->FLeft = P.x();
+  Form->FTop = P.y();
+}
+
+bool TControlBridge::Close(THostLink* L) {
+  auto* Form = dynamic_cast<TCustomForm*>(Live(L));
+  if (Form == nullptr) return false;
+  if (Form->FClosing) return false;
+  GuardCall([&] { Form->Close(); });
+  return true;
+}
+
+bool TControlBridge::TabNavigate(THostLink* L, bool Next) {
+  TControl* C = Live(L);
+  if (C == nullptr) return false;
+  TWinControl* Current = dynamic_cast<TWinControl*>(C);
+  TWinControl* Top = Current != nullptr ? Current : C->Parent();
+  while (Top != nullptr && Top->Parent() != nullptr) Top = Top->Parent();
+  if (Top == nullptr) return false;
+  bool Moved = false;
+  GuardCall([&] {
+    TWinControl* Target = Top->FindNextControl(Current, Next, true, false);
+    if (Target != nullptr) {
+      Target->SetFocus();
+      Moved = true;
+    }
+  });
+  return Moved;
+}

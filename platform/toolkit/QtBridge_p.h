@@ -1,0 +1,185 @@
+// The platform side of the controls (private to the toolkit).
+//
+// Each control drives one widget through its TControlHandle. The widget is a THost<W>: the
+// platform widget class W with its input, focus and paint handlers forwarded to the control
+// through TControlBridge, every call under one exception guard. The link from widget to control
+// is cut before either side is destroyed, so no platform event reaches a control that is going.
+#pragma once
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Forms.h"
+
+// Creates the platform application if there is none yet (headless without a display).
+void EnsureQtApplication();
+void EnsureQtApplication(int& Argc, char** Argv);
+// True when the toolkit created the platform application (and so deletes it at the end).
+bool OwnsQtApplication();
+
+QString ToQString(const std::string& S);
+std::string FromQString(const QString& S);
+QColor ToQColor(TColor Color);
+QFont ToQFont(const TFont& Font);
+// The platform key code of a key as the toolkit numbers it, and back (0 when there is none).
+uint16_t QtKeyToVK(int QtKey, Qt::KeyboardModifiers Modifiers);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
+// Code point positions <-> UTF-16 positions in S.
+int CharPosToQt(const QString& S, int CharPos);
+int QtPosToChar(const QString& S, int QtPos);
+
+class QLineEdit;
+class QValidator;
+// Limits what the user types into Edit to *MaxLength characters (0 = no limit); text set by
+// code is not cut, as the toolkit's edits do.
+QValidator* NewMaxLengthValidator(QLineEdit* Edit, const int* MaxLength);
+
+// Runs Fn; an exception that escapes is shown by Application->HandleException.
+void GuardCall(const std::function<void()>& Fn);
+
+// What a host widget knows of its control.
+struct THostLink {
+  virtual ~THostLink() = default;
+  TControl* Control = nullptr;
+  bool ClickOnRelease = true;  // buttons click through their own signal instead
+  bool Pressed = false;
+  bool CustomPaint = false;    // paints through the control's Paint
+};
+
+struct TControlHandle {
+  TControlHandle(QWidget* AWidget, THostLink* ALink) : Widget(AWidget), Link(ALink) {}
+  // Cuts the link and deletes the widget.
+  ~TControlHandle();
+  QPointer<QWidget> Widget;
+  THostLink* Link;
+};
+
+struct TCanvasDevice {
+  QPainter* Painter = nullptr;
+};
+
+struct TBitmapImage {
+  QImage Image;
+};
+
+// Forwards platform events to controls; a friend of the control classes.
+class TControlBridge {
+ public:
+  static void KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std::function<void(QKeyEvent*)>& Base);
+  static void KeyRelease(THostLink* L, QKeyEvent* E);
+  static void InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
+                          const std::function<void(QInputMethodEvent*)>& Base);
+  static void MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base);
+  static void MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base);
+  static void MouseDoubleClick(THostLink* L, QWidget* W, QMouseEvent* E);
+  static bool ContextMenu(THostLink* L, QContextMenuEvent* E);
+  static void FocusIn(THostLink* L, QFocusEvent* E);
+  static void FocusOut(THostLink* L, QFocusEvent* E);
+  static void Paint(THostLink* L, QWidget* W);
+  static void Resized(THostLink* L, QWidget* W);
+  static void Moved(THostLink* L, QWidget* W);
+  static bool Close(THostLink* L);
+  static bool TabNavigate(THostLink* L, bool Next);
+  // For controls that report a platform change back (combo box choice, scroll bar).
+  static TControl* Live(THostLink* L);
+  static void SetHandle(TControl* C, std::unique_ptr<TControlHandle> H) { C->SetHandle(std::move(H)); }
+};
+
+template <class W>
+class THost : public W, public THostLink {
+ public:
+  template <class... A>
+  explicit THost(TControl* C, A&&... Args) : W(std::forward<A>(Args)...) {
+    Control = C;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* E) override {
+    TControlBridge::KeyPress(this, this, E, [this](QKeyEvent* K) { W::keyPressEvent(K); });
+  }
+  void keyReleaseEvent(QKeyEvent* E) override {
+    TControlBridge::KeyRelease(this, E);
+    W::keyReleaseEvent(E);
+  }
+  void inputMethodEvent(QInputMethodEvent* E) override {
+    TControlBridge::InputMethod(this, this, E, [this](QInputMethodEvent* I) { W::inputMethodEvent(I); });
+  }
+  void mousePressEvent(QMouseEvent* E) override {
+    TControlBridge::MousePress(this, this, E, [this](QMouseEvent* M) { W::mousePressEvent(M); });
+  }
+  void mouseReleaseEvent(QMouseEvent* E) override {
+    TControlBridge::MouseRelease(this, this, E, [this](QMouseEvent* M) { W::mouseReleaseEvent(M); });
+  }
+  void mouseDoubleClickEvent(QMouseEvent* E) override {
+    TControlBridge::MouseDoubleClick(this, this, E);
+    W::mouseDoubleClickEvent(E);
+  }
+  void contextMenuEvent(QContextMenuEvent* E) override {
+    if (!TControlBridge::ContextMenu(this, E)) W::contextMenuEvent(E);
+  }
+  void focusInEvent(QFocusEvent* E) override {
+    W::focusInEvent(E);
+    TControlBridge::FocusIn(this, E);
+  }
+  void focusOutEvent(QFocusEvent* E) override {
+    W::focusOutEvent(E);
+    TControlBridge::FocusOut(this, E);
+  }
+  void paintEvent(QPaintEvent* E) override {
+    if (CustomPaint)
+      TControlBridge::Paint(this, this);
+    else
+      W::paintEvent(E);
+  }
+  void resizeEvent(QResizeEvent* E) override {
+    W::resizeEvent(E);
+    TControlBridge::Resized(this, this);
+  }
+  void moveEvent(QMoveEvent* E) override {
+    W::moveEvent(E);
+    TControlBridge::Moved(this, this);
+  }
+  void closeEvent(QCloseEvent* E) override {
+    if (TControlBridge::Close(this))
+      E->ignore();
+    else
+      W::closeEvent(E);
+  }
+  bool focusNextPrevChild(bool Next) override {
+    return TControlBridge::TabNavigate(this, Next) || W::focusNextPrevChild(Next);
+  }
+};
+
+// Creates the platform application when needed and a host widget of class W for C.
+template <class W, class... A>
+std::unique_ptr<TControlHandle> MakeHandle(TControl* C, A&&... Args) {
+  EnsureQtApplication();
+  auto* Host = new THost<W>(C, std::forward<A>(Args)...);
+  return std::make_unique<TControlHandle>(Host, Host);
+}
+
+inline QWidget* WidgetOf(const TControl* C) {
+  return C != nullptr && C->Handle() != nullptr ? C->Handle()->Widget.data() : nullptr;
+}
+template <class W>
+W* WidgetAs(const TControl* C) {
+  return static_cast<W*>(WidgetOf(C));
+}
+inline THostLink* LinkOf(const TControl* C) {
+  return C != nullptr && C->Handle() != nullptr ? C->Handle()->Link : nullptr;
+}
