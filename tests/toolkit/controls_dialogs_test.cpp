@@ -1,0 +1,78 @@
+// Dialogs through the replaceable service, and the standard error dialog for an exception that
+// leaves an event handler while the message loop runs.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/RecordingDialogService.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "tests/toolkit/ToolkitFixture.h"
+
+namespace {
+
+TEST(Dialogs, QuestionsAreAnsweredAndRecordedByTheService) {
+  TScopedDialogService<TRecordingDialogService> Dialogs;
+  Dialogs->Answers = {mrYes, mrNo};
+  EXPECT_EQ(MessageDlg("確定要刪除資料??", mtConfirmation, mbYesNo), mrYes);
+  EXPECT_EQ(MessageDlg("資料已經被修改!! 是否要儲存 ??", mtConfirmation, mbYesNo), mrNo);
+  ShowMessage("done");
+  EXPECT_EQ(MessageBox("Field:(CustNo) Button Is Clicked !!", "Demo", MB_OK), IDOK);
+  // Nothing queued for a question: no answer, so it cannot pass as a Yes.
+  EXPECT_EQ(MessageDlg("again?", mtWarning, mbYesNo), mrNone);
+  EXPECT_EQ(Dialogs->Trace(),
+            "Confirmation:確定要刪除資料??;Confirmation:資料已經被修改!! 是否要儲存 ??;ShowMessage:done;"
+            "MessageBox:Field:(CustNo) Button Is Clicked !!;Warning:again?");
+  EXPECT_EQ(Dialogs->Requests[0].Buttons, mbYesNo);
+  EXPECT_EQ(Dialogs->Requests[0].Caption, "Confirm");
+  EXPECT_EQ(Dialogs->Requests[3].Caption, "Demo");
+}
+
+TEST(Dialogs, TheScopedServiceRestoresThePreviousOne) {
+  TScopedDialogService<TRecordingDialogService> Outer;
+  {
+    TScopedDialogService<TRecordingDialogService> Inner;
+    ShowMessage("inner");
+    EXPECT_EQ(Inner->Count(), 1);
+  }
+  ShowMessage("outer");
+  EXPECT_EQ(Outer->Trace(), "ShowMessage:outer");
+}
+
+TEST(Dialogs, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn) {
+  TScopedDialogService<TRecordingDialogService> Dialogs;
+  TShownForm F;
+  auto* Button = new TButton(F.Form);
+  Button->SetParent(F.Form);
+  Button->SetCaption("開始過濾");
+  int Clicks = 0;
+  Button->OnClick = [&](TObject*) {
+    ++Clicks;
+    if (Clicks == 1) throw Exception("Engine refused the filter");
+    throw std::runtime_error("資料錯誤");
+  };
+  F.Show();
+  // Two clicks from inside the running message loop, then the loop is asked to end.
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(W(Button), Qt::LeftButton);
+    QTest::keyClick(W(Button), Qt::Key_Space);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(Clicks, 2);
+  EXPECT_EQ(Dialogs->Trace(), "Error:Engine refused the filter.;Error:資料錯誤.");
+  EXPECT_EQ(Dialogs->Requests[0].Caption, Application->Title());
+}
+
+TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
+  TScopedDialogService<TRecordingDialogService> Dialogs;
+  std::string Seen;
+  Application->OnException = [&](TObject*, const std::exception& E) { Seen = E.what(); };
+  Application->HandleException(Exception("quiet"));
+  Application->OnException.Clear();
+  Application->HandleException(Exception("Ends with a stop."));
+  EXPECT_EQ(Seen, "quiet");
+  EXPECT_EQ(Dialogs->Trace(), "Error:Ends with a stop.");
+}
+
+}  // namespace
