@@ -1,0 +1,172 @@
+// Two engines on one table: change detection, resync, refused overwrites.
+#include "tests/recordengine/EngineFixture.h"
+
+class SharedTable : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    A = OpenEngine("A");
+    for (const char* K : {"10", "20", "30", "40"}) Add(*A, K, std::string("Co") + K);
+    B = OpenEngine("B");
+    TakeTrace();
+  }
+  static void Change(IFileDataSet& E, int32_t RecNo, const char* Field, const char* Value) {
+    E.GotoRecNo(RecNo);
+    E.Edit();
+    E.SetFieldValue(Field, Value);
+    E.Post();
+  }
+  static int32_t Resync(IFileDataSet& E) {
+    const int32_t N = E.GetResyncCount().ToInteger();
+    for (int32_t I = 0; I < N; ++I) E.ResyncStep();
+    return N;
+  }
+  TComPtr<IFileDataSet> A, B;
+};
+
+TEST_F(SharedTable, ResyncBringsInOtherUsersChangesAndKeepsTheCursorOnItsRecord) {
+  B->GotoRecNo(3);  // "30"
+  Add(*A, "05", "New");
+  Change(*A, 2, "Company", "Changed");  // "10" (after "05")
+  A->GotoRecNo(5);                      // "40"
+  A->Delete();
+  TakeTrace();
+  EXPECT_EQ(Column(*B), "10,20,30,40") << "nothing changes before a resync";
+  EXPECT_EQ(B->GetResyncCount().ToInteger(), 3);
+  EXPECT_EQ(B->GetResyncCount().ToInteger(), 3) << "asking again counts the same changes";
+  B->ResyncStep();
+  B->ResyncStep();
+  EXPECT_EQ(TakeTrace(), "");
+  B->ResyncStep();
+  EXPECT_EQ(TakeTrace(), "BV;") << "the view-reset handler runs once, after the last step";
+  B->ResyncStep();  // nothing left
+  EXPECT_EQ(Column(*B), "05,10,20,30");
+  EXPECT_EQ(Column(*B, "Company"), "New,Changed,Co20,Co30");
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "30");
+  EXPECT_EQ(B->GetRecNo().ToInteger(), 4);
+  EXPECT_EQ(Resync(*B), 0);
+  EXPECT_EQ(Resync(*A), 0) << "an engine is not told about its own writes";
+}
+
+TEST_F(SharedTable, ResyncFollowsAKeyChangeAndADeletedCurrentRecord) {
+  B->GotoRecNo(2);  // "20"
+  Change(*A, 2, "CustNo", "35");
+  EXPECT_EQ(Resync(*B), 1);
+  EXPECT_EQ(Column(*B), "10,30,35,40");
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "35") << "the cursor follows its record";
+  A->GotoRecNo(3);  // "35"
+  A->Delete();
+  Resync(*B);
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "40") << "then stands on the record that took its place";
+  // Key moves that pass through each other's keys.
+  Change(*A, 1, "CustNo", "99");  // 10 -> 99
+  A->Last();
+  Change(*A, A->GetRecNo().ToInteger(), "CustNo", "98");  // 99 -> 98
+  A->First();
+  Change(*A, 1, "CustNo", "99");  // 30 -> 99
+  Resync(*B);
+  EXPECT_EQ(Column(*B), Column(*A));
+  EXPECT_EQ(Column(*B, "Company"), Column(*A, "Company"));
+}
+
+TEST_F(SharedTable, APostOverARecordAnotherUserChangedIsRefused) {
+  B->GotoRecNo(1);
+  B->Edit();
+  B->SetFieldValue("Company", "B's change");
+  Change(*A, 1, "Company", "A's change");
+  TakeTrace();
+  EXPECT_EQ(ErrorOf([&] { B->Post(); }),
+            "Record CustNo = 10 was changed by another user after you began editing it; your changes were not saved. "
+            "Cancel, then edit the record again to start from the other user's values");
+  EXPECT_EQ(TakeTrace(), "BB:Edit;BV;") << "the record was brought up to date";
+  EXPECT_EQ(B->GetState().ToString(), "Edit");
+  B->Cancel();
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "A's change");
+  B->Edit();
+  B->SetFieldValue("Company", "B's change");
+  B->Post();
+  auto C = OpenEngine();
+  EXPECT_EQ(C->GetFieldValue("Company").ToString(), "B's change");
+}
+
+TEST_F(SharedTable, ChangesAreDetectedAndStaleDeletesRefused) {
+  B->GotoRecNo(2);
+  EXPECT_TRUE(B->IsRecordChanged() == false);
+  Change(*A, 2, "City", "台北市");
+  EXPECT_TRUE(B->IsRecordChanged() == true);
+  EXPECT_NE(ErrorOf([&] { B->Delete(); }).find("Record CustNo = 20 was changed by another user after you last read it; it was not deleted"),
+            std::string::npos);
+  EXPECT_TRUE(B->IsRecordChanged() == false) << "the refusal brought the record up to date";
+  EXPECT_EQ(B->GetFieldValue("City").ToString(), "台北市");
+  B->Delete();
+  EXPECT_EQ(Resync(*A), 1);
+  EXPECT_EQ(Column(*A), "10,30,40");
+  // A record deleted by another user: reported changed, and deleting it again just drops it.
+  A->GotoRecNo(1);
+  B->GotoRecNo(1);
+  A->Delete();
+  EXPECT_TRUE(B->IsRecordChanged() == true);
+  B->Delete();
+  EXPECT_EQ(Column(*B), "30,40");
+  // Both insert the same key: the second is refused.
+  Add(*A, "50");
+  B->Insert();
+  B->SetFieldValue("CustNo", "50");
+  EXPECT_NE(ErrorOf([&] { B->Post(); }).find("A record with key CustNo = 50 already exists"), std::string::npos);
+  B->Cancel();
+}
+
+TEST_F(SharedTable, GotoFilteredPositionReloadsTheRecordItMovesTo) {
+  EXPECT_EQ(Column(*B, "Company"), "Co10,Co20,Co30,Co40");  // read before A changes one
+  Change(*A, 3, "Company", "Fresh");
+  B->GotoRecNo(3);
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "Co30");
+  TakeTrace();
+  B->GotoFilteredPosition(3);
+  EXPECT_EQ(TakeTrace(), "BV;");
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "Fresh");
+  B->GotoFilteredPosition(3);
+  EXPECT_EQ(TakeTrace(), "") << "nothing new: no notification";
+  EXPECT_EQ(Resync(*B), 1);  // the logged change is already in the view
+  EXPECT_EQ(Column(*B, "Company"), "Co10,Co20,Fresh,Co40");
+}
+
+TEST_F(SharedTable, SetFilteredAndOptionAFollowOtherUsers) {
+  Add(*A, "15");
+  B->SetFiltered(false);
+  EXPECT_EQ(Column(*B), "10,15,20,30,40");
+  Add(*A, "25");
+  B->Next();
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 5) << "option A is off: moves do not look at other users";
+  B->SetEngineOptionA(true);
+  B->Next();
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 6);
+  EXPECT_EQ(Resync(*B), 0);
+}
+
+TEST_F(SharedTable, TwoProcessesShareTheTable) {
+  B->GotoRecNo(4);
+  const pid_t Child = fork();
+  if (Child == 0) {
+    // A process of its own: no engine of the parent is used here.
+    int Code = 0;
+    try {
+      CoInitialize();
+      auto C = CoFileDataSet::Create();
+      C->SetSchemaFileName(Dir.File("customer.SFD"));
+      C->Open();
+      Add(*C, "35", "from the child");
+      C->First();
+      C->Delete();
+    } catch (...) {
+      Code = 1;
+    }
+    _exit(Code);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(Resync(*B), 2);
+  EXPECT_EQ(Column(*B), "20,30,35,40");
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "40");
+}
