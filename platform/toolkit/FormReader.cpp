@@ -19,29 +19,39 @@ std::string ObjectLabel(const TComponent& C) { return C.Name().empty() ? C.Class
 const TPropInfo& FindProp(const std::string& Source, const TClassInfo& Class, const std::string& Name,
                           int Line) {
   const TPropInfo* P = Class.FindProperty(Name);
-  if (P == nullptr) throw EFormError(Source, Line, "property " + Name + " does not exist in class " + Class.Name);
+  if (P == nullptr)
+    throw EFormError(Source, Line, "property " + Name + " does not exist in class " + Class.Name);
   return *P;
 }
 
 const TEnumInfo& EnumOf(const std::string& Source, const TPropInfo& P, int Line) {
-  if (P.Enum == nullptr) throw EFormError(Source, Line, "property " + P.Name + " has no table of value names");
+  if (P.Enum == nullptr)
+    throw EFormError(Source, Line, "property " + P.Name + " has no table of value names");
   return *P.Enum;
 }
 
 // Refuses a value whose kind or content the property cannot take. Everything that can be known
 // without touching an object is checked here, so the same test serves the check before the load
 // and the load itself.
-void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode& V, const std::string& PropName) {
+void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode& V,
+                const std::string& PropName) {
   auto Fail = [&](const std::string& What) { throw EFormError(Source, V.Line, What); };
   auto Expect = [&](TValueKind Kind, const std::string& Expected) {
     if (V.Kind != Kind) Fail("property " + PropName + " needs " + Expected + ", found " + DescribeValue(V));
   };
   switch (P.Kind) {
-    case TPropKind::Integer:
-      Expect(TValueKind::Integer, "an integer");
+    case TPropKind::Integer: {
+      int64_t Unused;
+      if (V.Kind == TValueKind::Ident && P.IdentToInt) {
+        if (!P.IdentToInt(V.Text, Unused))
+          Fail("'" + V.Text + "' is not a named value of property " + PropName);
+        return;
+      }
+      Expect(TValueKind::Integer, P.IdentToInt ? "an integer or a named value" : "an integer");
       if (V.Int < std::numeric_limits<int32_t>::min() || V.Int > std::numeric_limits<int32_t>::max())
         Fail("the number " + IntToStr(V.Int) + " is out of range for property " + PropName);
       return;
+    }
     case TPropKind::Boolean:
       if (V.Kind != TValueKind::Ident || !(SameText(V.Text, "True") || SameText(V.Text, "False")))
         Fail("property " + PropName + " needs True or False, found " + DescribeValue(V));
@@ -49,7 +59,8 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
     case TPropKind::Enum: {
       const TEnumInfo& E = EnumOf(Source, P, V.Line);
       Expect(TValueKind::Ident, "a value of " + E.TypeName);
-      if (E.ValueOf(V.Text) < 0) Fail("'" + V.Text + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
+      if (E.ValueOf(V.Text) < 0)
+        Fail("'" + V.Text + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
       return;
     }
     case TPropKind::Set: {
@@ -57,7 +68,8 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
       Expect(TValueKind::Set, "a set of " + E.TypeName + " values in [ ]");
       for (const std::string& Element : V.Elements) {
         int Ord = E.ValueOf(Element);
-        if (Ord < 0) Fail("'" + Element + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
+        if (Ord < 0)
+          Fail("'" + Element + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
         if (Ord >= 32) Fail("'" + Element + "' cannot be stored in a set (property " + PropName + ")");
       }
       return;
@@ -72,7 +84,8 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
       Expect(TValueKind::Collection, "a collection < item ... end >");
       return;
     case TPropKind::Persistent:
-      Fail("property " + PropName + " is an object; set its properties one by one, as " + PropName + ".Name = value");
+      Fail("property " + PropName + " is an object; set its properties one by one, as " + PropName +
+           ".Name = value");
       return;
     case TPropKind::Component:
       Expect(TValueKind::Ident, "a component name");
@@ -138,8 +151,8 @@ class TTreeCheck {
       if (Info.Kind == TPropKind::Component && !IsNil(P.Value))
         FRefs.push_back({P.Value.Text, P.FullName(), &Info, P.Value.Line});
       if (Info.Kind == TPropKind::Event && FRoot != nullptr && FRoot->MethodAddress(P.Value.Text) == nullptr)
-        Fail(P.Value.Line, "method " + P.Value.Text + " (property " + P.FullName() + ") does not exist in class " +
-                               FRoot->ClassName());
+        Fail(P.Value.Line, "method " + P.Value.Text + " (property " + P.FullName() +
+                               ") does not exist in class " + FRoot->ClassName());
     }
   }
 
@@ -209,7 +222,8 @@ class TLoader {
   // as soon as the component exists, so a caller can free it when naming fails.
   void CreateObject(const TObjectNode& Node, TComponent* Owner, TComponent*& C) {
     const TClassInfo* Info = FindClass(Node.ClassName);
-    if (Info == nullptr) throw EFormError(FSource, Node.Line, "class " + Node.ClassName + " is not registered");
+    if (Info == nullptr)
+      throw EFormError(FSource, Node.Line, "class " + Node.ClassName + " is not registered");
     Guard(Node.Line, "cannot create " + (Node.Name.empty() ? Node.ClassName : Node.Name),
           [&] { C = TComponent::CreateLoading(*Info, Owner); });
     if (FRoot != nullptr) FAll.push_back({C, Node.Line});
@@ -224,10 +238,12 @@ class TLoader {
       if (!F.Name.empty()) {
         Target = FRoot->FindComponent(F.Name);
         if (Target == nullptr && SameText(FRoot->Name(), F.Name)) Target = FRoot;
-        if (Target == nullptr) throw EFormError(FSource, F.Line, "unknown component " + F.Name + " in property " + F.Where);
+        if (Target == nullptr)
+          throw EFormError(FSource, F.Line, "unknown component " + F.Name + " in property " + F.Where);
         if (F.Prop->ObjectClass != nullptr && !Target->InheritsFrom(*F.Prop->ObjectClass))
-          throw EFormError(FSource, F.Line, "component " + F.Name + " is a " + Target->ClassName() + ", property " +
-                                                F.Where + " needs a " + F.Prop->ObjectClass->Name);
+          throw EFormError(FSource, F.Line,
+                           "component " + F.Name + " is a " + Target->ClassName() + ", property " + F.Where +
+                               " needs a " + F.Prop->ObjectClass->Name);
       }
       Guard(F.Line, "cannot set " + F.Where, [&] { F.Prop->SetObj(*F.Instance, Target); });
     }
@@ -280,11 +296,13 @@ class TLoader {
     for (size_t I = 0; I + 1 < P.Path.size(); ++I) {
       const TPropInfo& Sub = FindProp(FSource, Target->ClassType(), P.Path[I], P.Line);
       if (Sub.Kind != TPropKind::Persistent)
-        throw EFormError(FSource, P.Line, "property " + Sub.Name + " of class " + Target->ClassName() +
-                                              " has no sub-properties");
+        throw EFormError(
+            FSource, P.Line,
+            "property " + Sub.Name + " of class " + Target->ClassName() + " has no sub-properties");
       TPersistent* Next = nullptr;
       Guard(P.Line, "cannot read " + TargetWhere + "." + Sub.Name, [&] { Next = Sub.GetObj(*Target); });
-      if (Next == nullptr) throw EFormError(FSource, P.Line, TargetWhere + "." + Sub.Name + " is not assigned");
+      if (Next == nullptr)
+        throw EFormError(FSource, P.Line, TargetWhere + "." + Sub.Name + " is not assigned");
       Target = Next;
       TargetWhere += "." + Sub.Name;
     }
@@ -294,9 +312,12 @@ class TLoader {
     TargetWhere += "." + Prop.Name;
     const std::string Context = "cannot set " + TargetWhere;
     switch (Prop.Kind) {
-      case TPropKind::Integer:
-        Guard(P.Line, Context, [&] { Prop.SetOrd(*Target, V.Int); });
+      case TPropKind::Integer: {
+        int64_t Value = V.Int;
+        if (V.Kind == TValueKind::Ident) Prop.IdentToInt(V.Text, Value);  // CheckValue found the name
+        Guard(P.Line, Context, [&] { Prop.SetOrd(*Target, Value); });
         break;
+      }
       case TPropKind::Boolean:
         Guard(P.Line, Context, [&] { Prop.SetOrd(*Target, SameText(V.Text, "True") ? 1 : 0); });
         break;
@@ -336,17 +357,20 @@ class TLoader {
       case TPropKind::Event: {
         const std::any* Method = FRoot->MethodAddress(V.Text);
         if (Method == nullptr)
-          throw EFormError(FSource, V.Line, "method " + V.Text + " (property " + P.FullName() +
-                                                ") does not exist in class " + FRoot->ClassName());
+          throw EFormError(FSource, V.Line,
+                           "method " + V.Text + " (property " + P.FullName() + ") does not exist in class " +
+                               FRoot->ClassName());
         Guard(P.Line, Context, [&] { Prop.SetEvent(*Target, V.Text, *Method); });
         break;
       }
     }
   }
 
-  void ReadCollection(TPersistent& Target, const TPropInfo& Prop, const std::string& Where, const TValueNode& V) {
+  void ReadCollection(TPersistent& Target, const TPropInfo& Prop, const std::string& Where,
+                      const TValueNode& V) {
     TCollection* Collection = nullptr;
-    Guard(V.Line, "cannot read " + Where, [&] { Collection = dynamic_cast<TCollection*>(Prop.GetObj(Target)); });
+    Guard(V.Line, "cannot read " + Where,
+          [&] { Collection = dynamic_cast<TCollection*>(Prop.GetObj(Target)); });
     if (Collection == nullptr) throw EFormError(FSource, V.Line, Where + " is not a collection");
     Collection->BeginUpdate();
     try {
@@ -379,8 +403,8 @@ void ReadRootComponent(TComponent* Root, const std::string& Text, const std::str
   if (Root == nullptr) throw EReadError(SourceName + ": no root component to read into");
   TObjectNode Tree = ParseFormText(Text, SourceName);
   if (!SameText(Tree.ClassName, Root->ClassName()))
-    throw EFormError(SourceName, Tree.Line, "the definition is of class " + Tree.ClassName + ", the root is a " +
-                                                Root->ClassName());
+    throw EFormError(SourceName, Tree.Line,
+                     "the definition is of class " + Tree.ClassName + ", the root is a " + Root->ClassName());
   TTreeCheck(SourceName, Root).Run(Tree, Root->ClassType());
 
   std::set<TComponent*> OwnedBefore;
@@ -390,7 +414,8 @@ void ReadRootComponent(TComponent* Root, const std::string& Text, const std::str
   Loader.SetRoot(Root, Tree.Line);
   Root->SetLoading(true);
   try {
-    if (!Tree.Name.empty()) Loader.Guard(Tree.Line, "cannot name the root", [&] { Root->SetName(Tree.Name); });
+    if (!Tree.Name.empty())
+      Loader.Guard(Tree.Line, "cannot name the root", [&] { Root->SetName(Tree.Name); });
     Loader.ApplyProps(*Root, ObjectLabel(*Root), Tree.Props);
     Loader.CreateChildren(Tree, Root);
     Loader.Finish();
@@ -409,7 +434,8 @@ void ReadRootComponent(TComponent* Root, const std::string& Text, const std::str
 TComponent* ReadComponent(const std::string& Text, TComponent* Owner, const std::string& SourceName) {
   TObjectNode Tree = ParseFormText(Text, SourceName);
   const TClassInfo* Info = FindClass(Tree.ClassName);
-  if (Info == nullptr) throw EFormError(SourceName, Tree.Line, "class " + Tree.ClassName + " is not registered");
+  if (Info == nullptr)
+    throw EFormError(SourceName, Tree.Line, "class " + Tree.ClassName + " is not registered");
   if (!Info->CreateComponent)
     throw EFormError(SourceName, Tree.Line, "class " + Tree.ClassName + " is not a component class");
   TTreeCheck(SourceName, nullptr).Run(Tree, *Info);

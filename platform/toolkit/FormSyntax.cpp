@@ -259,7 +259,8 @@ class TParser {
         Fail("'end' expected for object " + (Node.Name.empty() ? Node.ClassName : Node.Name) +
              " started at line " + IntToStr(Node.Line));
       if (FTok.Kind != TTokenKind::Ident) Fail("a property name expected, found " + Describe(FTok));
-      if (!Node.Children.empty()) Fail("property " + FTok.Text + " after child objects; properties come first");
+      if (!Node.Children.empty())
+        Fail("property " + FTok.Text + " after child objects; properties come first");
       Node.Props.push_back(ParseProperty(Depth));
     }
   }

@@ -19,7 +19,8 @@
 //   set        = "[" [ident {"," ident}] "]"
 //   list       = "(" {string} ")"
 //   collection = "<" {"item" {property} "end"} ">"
-// Text inside quotes must be valid UTF-8 and may not span lines.
+// Text inside quotes must be valid UTF-8 and may not span lines. An identifier given to an integer
+// property is one of the property's named values (Color = clBtnFace, see TPropInfo::IdentToInt).
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,8 @@ class TFormWriter {
     C.GetChildren(
         [&](TComponent* Child) {
           // A component reached twice (a faulty GetChildren) would otherwise be stored twice.
-          if (Child != nullptr && Child->Owner() == FRoot && FWritten.count(Child) == 0) WriteObject(*Child, Depth + 1);
+          if (Child != nullptr && Child->Owner() == FRoot && FWritten.count(Child) == 0)
+            WriteObject(*Child, Depth + 1);
         },
         FRoot);
     Line(Depth, "end");
@@ -120,8 +121,11 @@ class TFormWriter {
         }
         return "[" + S + "]";
       }
-      default:
+      default: {
+        std::string Ident;
+        if (P.IntToIdent && P.IntToIdent(V, Ident)) return Ident;
         return IntToStr(V);
+      }
     }
   }
 

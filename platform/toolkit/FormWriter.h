@@ -5,7 +5,8 @@
 // then its nested objects. A property is left out when its IsStored says so, when it is an
 // ordinal equal to its declared default, when it is an unassigned event or an empty reference;
 // strings, string lists and collections are always written. Sub-objects are written as dotted
-// names (Font.Height = -11). The objects nested under a component are those its GetChildren
+// names (Font.Height = -11). An integer that has a name for its property (IntToIdent) is written
+// by that name (Color = clBtnFace). The objects nested under a component are those its GetChildren
 // gives, restricted to components owned by the root. Blocks are indented by two spaces; the text
 // ends with a line break.
 #pragma once

@@ -122,7 +122,8 @@ inline const TClassInfo& TSampleItem::StaticClass() {
     I.Props = {
         StringProperty<TSampleItem>("Caption", &TSampleItem::Caption, &TSampleItem::SetCaption),
         IntProperty<TSampleItem>("Width", &TSampleItem::Width, &TSampleItem::SetWidth, 0),
-        EnumProperty<TSampleItem, TShade>("Shade", ShadeInfo(), &TSampleItem::Shade, &TSampleItem::SetShade, shNone),
+        EnumProperty<TSampleItem, TShade>("Shade", ShadeInfo(), &TSampleItem::Shade, &TSampleItem::SetShade,
+                                          shNone),
         ComponentProperty<TSampleItem, TComponent>("Link", &TSampleItem::Link, &TSampleItem::SetLink),
         EventProperty<TSampleItem>("OnPick", &TSampleItem::OnPick),
     };
@@ -135,8 +136,7 @@ class TSample : public TComponent {
   T_DECLARE_CLASS()
 
  public:
-  explicit TSample(TComponent* AOwner)
-      : TComponent(AOwner), FItems(this, TSampleItem::StaticClass()) {}
+  explicit TSample(TComponent* AOwner) : TComponent(AOwner), FItems(this, TSampleItem::StaticClass()) {}
 
   int Count() const { return FCount; }
   void SetCount(int V) {
@@ -147,6 +147,8 @@ class TSample : public TComponent {
   void SetEnabled(bool V) { FEnabled = V; }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& V) { FCaption = V; }
+  int Color() const { return FColor; }
+  void SetColor(int V) { FColor = V; }
   TShade Shade() const { return FShade; }
   void SetShade(TShade V) { FShade = V; }
   uint32_t Styles() const { return FStyles; }
@@ -176,6 +178,7 @@ class TSample : public TComponent {
   int FCount = 0;
   bool FEnabled = true;
   std::string FCaption;
+  int FColor = 0;
   TShade FShade = shNone;
   uint32_t FStyles = 0;
   TStringList FLines;
@@ -195,11 +198,28 @@ inline const TClassInfo& TSample::StaticClass() {
     TPropInfo Buddy = ComponentProperty<TSample, TComponent>(
         "Buddy", &TSample::Buddy, [](TSample& S, TComponent* V) { S.SetBuddy(dynamic_cast<TSample*>(V)); });
     Buddy.ObjectClass = &Info;
+    // Two of its values have names, as colours do.
+    TPropInfo Color = IntProperty<TSample>("Color", &TSample::Color, &TSample::SetColor, 0);
+    Color.IdentToInt = [](const std::string& Ident, int64_t& Value) {
+      if (SameText(Ident, "clBlack"))
+        Value = 0;
+      else if (SameText(Ident, "clRed"))
+        Value = 255;
+      else
+        return false;
+      return true;
+    };
+    Color.IntToIdent = [](int64_t Value, std::string& Ident) {
+      if (Value != 0 && Value != 255) return false;
+      Ident = Value == 0 ? "clBlack" : "clRed";
+      return true;
+    };
     Secret.IsStored = [](TPersistent&) { return false; };
     I.Props = {
         IntProperty<TSample>("Count", &TSample::Count, &TSample::SetCount, 0),
         BoolProperty<TSample>("Enabled", &TSample::Enabled, &TSample::SetEnabled, true),
         StringProperty<TSample>("Caption", &TSample::Caption, &TSample::SetCaption),
+        Color,
         EnumProperty<TSample, TShade>("Shade", ShadeInfo(), &TSample::Shade, &TSample::SetShade, shNone),
         SetProperty<TSample>("Styles", StyleInfo(), &TSample::Styles, &TSample::SetStyles, 0u),
         StringsProperty<TSample>("Lines", &TSample::Lines, &TSample::SetLines),
@@ -288,7 +308,8 @@ inline const TClassInfo& TRecorder::StaticClass() {
         IntProperty<TRecorder>("Tag", &TRecorder::Tag, &TRecorder::SetTag, 0),
         BoolProperty<TRecorder>("Pending", &TRecorder::Pending, &TRecorder::SetPending, false),
         ComponentProperty<TRecorder, TComponent>("Peer", &TRecorder::Peer, &TRecorder::SetPeer),
-        BoolProperty<TRecorder>("InheritLoaded", &TRecorder::InheritLoaded, &TRecorder::SetInheritLoaded, true),
+        BoolProperty<TRecorder>("InheritLoaded", &TRecorder::InheritLoaded, &TRecorder::SetInheritLoaded,
+                                true),
     };
     return I;
   }();

@@ -48,14 +48,15 @@ TEST_F(StreamingLoadOrder, ComponentsHearLaterInsertionsWhileLoadingAndLoadedCom
   // pending action, acts on the insertion of B with its own properties already applied; C, the
   // last component, hears no insertion and never acts. Peer = C, stored before Pending, is set
   // only after every component exists.
-  EXPECT_EQ(FormatLog(),
-            "Root.Caption=r; "
-            "Root.insert(A); A.create; A.parent(Root); A.Tag=1; A.Pending=deferred; "
-            "Root.insert(B); A.insert(B); A.activate; B.create; B.parent(Root); B.Tag=2; "
-            "Root.insert(B1); B.insert(B1); A.insert(B1); B1.create; B1.parent(B); B1.Tag=3; "
-            "Root.insert(C); B1.insert(C); B.insert(C); A.insert(C); C.create; C.parent(Root); C.Pending=deferred; "
-            "A.Peer(C); "
-            "Root.Loaded; A.Loaded; B.Loaded; B1.Loaded; C.Loaded");
+  EXPECT_EQ(
+      FormatLog(),
+      "Root.Caption=r; "
+      "Root.insert(A); A.create; A.parent(Root); A.Tag=1; A.Pending=deferred; "
+      "Root.insert(B); A.insert(B); A.activate; B.create; B.parent(Root); B.Tag=2; "
+      "Root.insert(B1); B.insert(B1); A.insert(B1); B1.create; B1.parent(B); B1.Tag=3; "
+      "Root.insert(C); B1.insert(C); B.insert(C); A.insert(C); C.create; C.parent(Root); C.Pending=deferred; "
+      "A.Peer(C); "
+      "Root.Loaded; A.Loaded; B.Loaded; B1.Loaded; C.Loaded");
 
   // B1's Loaded skips the inherited one; the reader clears its loading state all the same.
   EXPECT_EQ(Root->ComponentState() & csLoading, 0u);

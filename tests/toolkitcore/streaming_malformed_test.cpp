@@ -70,31 +70,39 @@ const BadCase KCases[] = {
     // Checked against the class tables before anything is created.
     {"unknown class", Form("    object S3: TNoSuch\n    end\n"), 6, "class TNoSuch is not registered"},
     {"unknown property", Form("    Colour = 5\n"), 6, "property Colour does not exist in class TSample"},
-    {"string for an integer", Form("    Count = 'five'\n"), 6, "property Count needs an integer, found a string"},
-    {"integer for a string", Form("    Caption = 5\n"), 6, "property Caption needs a string, found the number 5"},
+    {"string for an integer", Form("    Count = 'five'\n"), 6,
+     "property Count needs an integer, found a string"},
+    {"integer for a string", Form("    Caption = 5\n"), 6,
+     "property Caption needs a string, found the number 5"},
     {"integer out of range", Form("    Count = 3000000000\n"), 6, "the number 3000000000 is out of range"},
+    {"unknown named value", Form("    Color = clPurple\n"), 6,
+     "'clPurple' is not a named value of property Color"},
     {"not a Boolean", Form("    Enabled = 1\n"), 6, "property Enabled needs True or False"},
     {"bad enumeration name", Form("    Shade = shBright\n"), 6, "'shBright' is not a value of TShade"},
     {"bad set element", Form("    Styles = [stBold, stWide]\n"), 6, "'stWide' is not a value of TStyle"},
     {"list for a collection", Form("    Items = ('a')\n"), 6, "property Items needs a collection"},
     {"whole sub-object", Form("    Font = 5\n"), 6, "property Font is an object"},
-    {"sub-property of a number", Form("    Count.Low = 1\n"), 6, "property Count of class TSample has no sub-properties"},
+    {"sub-property of a number", Form("    Count.Low = 1\n"), 6,
+     "property Count of class TSample has no sub-properties"},
     {"duplicate name", Form("    object s1: TSample\n    end\n"), 6, "a component named s1 already exists"},
     {"unknown reference", Form("    Buddy = Nobody\n"), 6, "unknown component Nobody in property Buddy"},
     {"reference of the wrong class", Form("    Buddy = Form1\n"), 6,
      "component Form1 is a TSampleRoot, property Buddy needs a TSample"},
-    {"unknown method", Form("    OnChange = NoSuchMethod\n"), 6, "method NoSuchMethod (property OnChange) does not exist"},
-    {"wrong root class", "object Form1: TSample\nend\n", 1, "the definition is of class TSample, the root is a TSampleRoot",
-     true},
+    {"unknown method", Form("    OnChange = NoSuchMethod\n"), 6,
+     "method NoSuchMethod (property OnChange) does not exist"},
+    {"wrong root class", "object Form1: TSample\nend\n", 1,
+     "the definition is of class TSample, the root is a TSampleRoot", true},
     // Found only on live objects, after S1 exists.
     {"method of another shape", Form("    OnChange = WrongShape\n"), 6,
      "cannot set S2.OnChange: Method WrongShape does not have the parameters of event OnChange"},
     {"unknown item property", Form("    Items = <\n      item\n        Colour = 1\n      end>\n"), 8,
      "property Colour does not exist in class TSampleItem"},
-    {"unknown reference in an item", Form("    Items = <\n      item\n        Link = Nobody\n      end>\n"), 8,
-     "unknown component Nobody in property S2.Items[0].Link"},
-    {"unknown sub-object property", Form("    Font.Colour = 1\n"), 6, "property Colour does not exist in class TSampleFont"},
-    {"writer refuses the value", Form("    Count = -1\n"), 6, "cannot set S2.Count: Count cannot be negative"},
+    {"unknown reference in an item", Form("    Items = <\n      item\n        Link = Nobody\n      end>\n"),
+     8, "unknown component Nobody in property S2.Items[0].Link"},
+    {"unknown sub-object property", Form("    Font.Colour = 1\n"), 6,
+     "property Colour does not exist in class TSampleFont"},
+    {"writer refuses the value", Form("    Count = -1\n"), 6,
+     "cannot set S2.Count: Count cannot be negative"},
     {"insertion refused", Form("    object G: TGrumpy\n    end\n    object S3: TSample\n    end\n"), 8,
      "cannot create S3: no room for another"},
 };
@@ -112,7 +120,8 @@ class StreamingMalformed : public ::testing::Test {
       Read();
       ADD_FAILURE() << "accepted";
     } catch (const EReadError& E) {
-      EXPECT_NE(E.Message().find("bad.txt, line " + std::to_string(C.Line) + ": "), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("bad.txt, line " + std::to_string(C.Line) + ": "), std::string::npos)
+          << E.Message();
       EXPECT_NE(E.Message().find(C.Fault), std::string::npos) << E.Message();
     }
   }

@@ -20,6 +20,7 @@ const std::string KForm =
     "    Count = 42\n"
     "    Enabled = False\n"
     "    Caption = '公司 ''甲'''#13#10'第二行'\n"
+    "    Color = clRed\n"
     "    Shade = shDark\n"
     "    Styles = [stBold, stUnderline]\n"
     "    Lines = (\n"
@@ -44,6 +45,7 @@ const std::string KForm =
     "  end\n"
     "  object Sample2: TSample\n"
     "    Caption = ''\n"
+    "    Color = 12345\n"
     "    Lines = ()\n"
     "    Items = <>\n"
     "    Font.Name = ''\n"
@@ -77,6 +79,8 @@ TEST_F(StreamingRoundTrip, ReadWriteReadGivesTheSameTextAndValues) {
   EXPECT_EQ(S1->Count(), 42);
   EXPECT_FALSE(S1->Enabled());
   EXPECT_EQ(S1->Caption(), "公司 '甲'\r\n第二行");
+  EXPECT_EQ(S1->Color(), 255);
+  EXPECT_EQ(S2->Color(), 12345);
   EXPECT_EQ(S1->Shade(), shDark);
   EXPECT_EQ(S1->Styles(), (1u << stBold) | (1u << stUnderline));
   EXPECT_EQ(S1->Lines()->ToVector(), (std::vector<std::string>{"Kaohsiung", "台北"}));
