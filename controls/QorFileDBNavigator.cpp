@@ -79,6 +79,8 @@ TQorFileDBNavigator::~TQorFileDBNavigator() {
   // A destroyed navigator must not stay in its data source's registry.
   if (FDataSource != nullptr) FDataSource->UnregisterDBNavigator(this);
   for (auto*& Btn : FButtons) {
+    // Leave the panel before going, so the panel never holds a freed child.
+    Btn->SetParent(nullptr);
     delete Btn;
     Btn = nullptr;
   }
