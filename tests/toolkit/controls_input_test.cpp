@@ -163,3 +163,40 @@ TEST_F(InputTest, CustomPaintDrawsThroughTheCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComboBoxInput, TypingAndChoosingReachTheHandlersAndClearingKeepsTheText) {
+  TShownForm F;
+  auto* Combo = new TComboBox(F.Form);
+  Combo->SetParent(F.Form);
+  Combo->SetBounds(10, 10, 150, 21);
+  std::string Trace;
+  Combo->OnKeyPress = [&](TObject*, char32_t& Key) {
+    Trace += "Press;";
+    if (Key == U'x') Key = U'y';
+  };
+  Combo->OnChange = [&](TObject*) { Trace += "Change:" + Combo->Text() + ";"; };
+  F.Show();
+  Combo->SetFocus();
+  QTest::keyClicks(W(Combo), "Tx");
+  EXPECT_EQ(Trace, "Press;Change:T;Press;Change:Ty;");
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+
+  Combo->SetText("Taipei");
+  Combo->Items()->Clear();  // keeps the edit text, as the grid's pick list expects
+  EXPECT_EQ(Combo->Text(), "Taipei");
+  Combo->Items()->Add("Kaohsiung");
+  Combo->Items()->Add("Taipei");
+  EXPECT_EQ(Combo->Text(), "Taipei");
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+  Trace.clear();
+  Combo->SetItemIndex(0);  // code: no OnChange
+  EXPECT_EQ(Combo->Text(), "Kaohsiung");
+  EXPECT_EQ(Trace, "");
+  QTest::keyClick(W(Combo), Qt::Key_Down);  // the user picks the next item
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(Trace, "Change:Taipei;");
+}
+
+}  // namespace
