@@ -79,3 +79,15 @@ std::string_view TrimBlanks(std::string_view S) {
   while (!S.empty() && IsBlankChar(S.back())) S.remove_suffix(1);
   return S;
 }
+
+bool ParseWholeNumber(std::string_view S, int Max, int& Value) {
+  if (S.empty()) return false;
+  long long V = 0;
+  for (char C : S) {
+    if (C < '0' || C > '9') return false;
+    V = V * 10 + (C - '0');
+    if (V > Max) return false;
+  }
+  Value = static_cast<int>(V);
+  return true;
+}

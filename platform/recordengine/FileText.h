@@ -17,3 +17,5 @@ std::vector<std::string_view> SplitLines(std::string_view Text);
 // The blank-separated words of a line.
 std::vector<std::string_view> SplitWords(std::string_view Line);
 std::string_view TrimBlanks(std::string_view S);
+// Decimal digits only, at most Max; false for anything else (signs, blanks, overflow).
+bool ParseWholeNumber(std::string_view S, int Max, int& Value);

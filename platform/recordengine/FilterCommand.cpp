@@ -19,12 +19,7 @@ constexpr const char* Layout = "description,field name,start code,end code,compa
 int ParsePosition(std::string_view Line, std::string_view Text, const char* Which) {
   Text = TrimBlanks(Text);
   int Value = 0;
-  bool Ok = !Text.empty() && Text.size() <= 6;
-  for (char C : Text) {
-    if (C < '0' || C > '9') Ok = false;
-    Value = Value * 10 + (C - '0');
-  }
-  if (!Ok || Value < 1 || Value > MaxPosition)
+  if (!ParseWholeNumber(Text, MaxPosition, Value) || Value < 1)
     Refuse(Line, std::string("the ") + Which + " \"" + std::string(Text) +
                      "\" must be a character position, a whole number from 1 to " + std::to_string(MaxPosition));
   return Value;

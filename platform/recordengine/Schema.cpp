@@ -83,12 +83,7 @@ class TSchemaParser {
     if (FSchema.FieldIndex(F.Name) >= 0) Fail("field \"" + F.Name + "\" is declared twice");
     const std::string_view Size = Words[2];
     int Value = 0;
-    bool Ok = !Size.empty() && Size.size() <= 4;
-    for (char C : Size) {
-      if (C < '0' || C > '9') Ok = false;
-      Value = Value * 10 + (C - '0');
-    }
-    if (!Ok || Value < 1 || Value > TSchema::MaxFieldSize)
+    if (!ParseWholeNumber(Size, TSchema::MaxFieldSize, Value) || Value < 1)
       Fail("size \"" + std::string(Size) + "\" of field " + F.Name + " must be a whole number from 1 to " +
            std::to_string(TSchema::MaxFieldSize) + " (characters)");
     F.Size = Value;
