@@ -68,6 +68,8 @@ void TCustomGroupBox::Paint() {
   if (!Text.empty()) {
     C->Brush()->SetColor(Color());
     C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-    C->TextOut(8, 0, " " + Text + " ");
+    std::string Padded(1, ' ');
+    Padded.append(Text).push_back(' ');
+    C->TextOut(8, 0, Padded);
   }
 }

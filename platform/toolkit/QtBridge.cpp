@@ -345,6 +345,9 @@ void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std:
     if (!Alive || Live(L) == nullptr) return;
     if (!KeyHandled && !Changed) {
       Base(E);
+      // The platform hands keys a widget ignores (Enter in an edit) to the parent widget; here a
+      // key belongs to the control that has the focus alone.
+      E->accept();
       return;
     }
     E->accept();
@@ -354,6 +357,7 @@ void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std:
     QKeyEvent Synth(QEvent::KeyPress, QtKeyForChar(Out), E->modifiers() & ~Qt::KeypadModifier, FromU32(Out));
     Base(&Synth);
   });
+  E->accept();
 }
 
 void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E) {
@@ -363,6 +367,7 @@ void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E) {
     uint16_t Key = QtKeyToVK(E->key(), E->modifiers());
     if (Key != 0) C->KeyUp(Key, ShiftStateOf(E->modifiers()));
   });
+  E->accept();
 }
 
 void TControlBridge::InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
@@ -401,6 +406,8 @@ void TControlBridge::MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const 
     L->Pressed = E->button() == Qt::LeftButton;
     Base(E);
   });
+  // A click belongs to the control under the mouse, not to its parents as well.
+  E->accept();
 }
 
 void TControlBridge::MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E,
@@ -421,6 +428,7 @@ void TControlBridge::MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E,
     if (Self.isNull() || Live(L) == nullptr) return;
     if (WasPressed && L->ClickOnRelease && W->rect().contains(P)) C->Click();
   });
+  E->accept();
 }
 
 void TControlBridge::MouseDoubleClick(THostLink* L, QWidget* W, QMouseEvent* E) {

@@ -113,8 +113,8 @@ class THost : public W, public THostLink {
     TControlBridge::KeyPress(this, this, E, [this](QKeyEvent* K) { W::keyPressEvent(K); });
   }
   void keyReleaseEvent(QKeyEvent* E) override {
-    TControlBridge::KeyRelease(this, E);
     W::keyReleaseEvent(E);
+    TControlBridge::KeyRelease(this, E);
   }
   void inputMethodEvent(QInputMethodEvent* E) override {
     TControlBridge::InputMethod(this, this, E, [this](QInputMethodEvent* I) { W::inputMethodEvent(I); });
@@ -128,6 +128,7 @@ class THost : public W, public THostLink {
   void mouseDoubleClickEvent(QMouseEvent* E) override {
     TControlBridge::MouseDoubleClick(this, this, E);
     W::mouseDoubleClickEvent(E);
+    E->accept();
   }
   void contextMenuEvent(QContextMenuEvent* E) override {
     if (!TControlBridge::ContextMenu(this, E)) W::contextMenuEvent(E);

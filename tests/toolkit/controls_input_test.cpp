@@ -146,6 +146,24 @@ TEST_F(InputTest, MouseClickReachesMouseDownThenClick) {
   EXPECT_EQ(Panel->Trace, "Down(0,7,9)ClickDown(1,3,4)");
 }
 
+TEST_F(InputTest, KeysAndClicksStayWithTheControlAndDoNotReachItsParent) {
+  auto* Inner = new TEdit(F.Form);
+  Inner->SetParent(Panel);
+  auto* Caption = new TLabel(F.Form);
+  Caption->SetParent(Panel);
+  Caption->SetBounds(2, 30, 40, 13);
+  Caption->SetCaption("CustNo");
+  std::string Seen;
+  Panel->OnKeyPress = [&](TObject*, char32_t&) { Seen += "PanelKey;"; };
+  Inner->OnKeyPress = [&](TObject*, char32_t& Key) { Seen += "EditKey" + std::to_string(Key) + ";"; };
+  Caption->OnClick = [&](TObject*) { Seen += "LabelClick;"; };
+  Inner->SetFocus();
+  QTest::keyClick(W(Inner), Qt::Key_Return);  // the edit ignores Enter; the panel still must not see it
+  QTest::mouseClick(W(Caption), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  EXPECT_EQ(Seen, "EditKey13;LabelClick;");
+  EXPECT_EQ(Panel->Trace, "");
+}
+
 TEST_F(InputTest, CustomPaintDrawsThroughTheCanvas) {
   QImage Image = W(Panel)->grab().toImage();
   EXPECT_GT(Panel->Paints, 0);
