@@ -269,6 +269,11 @@ void TCustomForm::GetChildren(const std::function<void(TComponent*)>& Proc, TCom
   }
 }
 
+void TCustomForm::Loaded() {
+  TScrollingWinControl::Loaded();
+  if (Visible()) VisibleChanged();
+}
+
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TScrollingWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent != nullptr && AComponent == FActiveControl) FActiveControl = nullptr;

@@ -171,6 +171,8 @@ class TCustomForm : public TScrollingWinControl {
 
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) const override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A form stored as visible is shown once it is loaded.
+  void Loaded() override;
 
  protected:
   // Runs after the definition was read and before OnCreate: a form class looks up its fields.

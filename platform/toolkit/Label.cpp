@@ -78,7 +78,7 @@ std::string TCustomLabel::DisplayText() const {
 void TCustomLabel::AdjustBounds() {
   if (!FAutoSize || IsLoading() || (ComponentState() & csDestroying) != 0) return;
   std::string T = DisplayText();
-  if (T.empty()) T = " ";
+  if (T.empty()) T.push_back(' ');
   QFontMetrics M(ToQFont(*Font()));
   int W, H;
   if (FWordWrap) {
