@@ -43,7 +43,7 @@ TEngineValue TRecordEngine::Open() {
   FSchema = std::move(Schema);
   FStore = std::move(Store);
   try {
-    for (const TFilterCommand& C : FAppliedFilter) CheckFilterField(C);
+    TakeFilter(std::vector<TFilterCommand>(FAppliedFilter));
     LoadKeys();
     if (FFilterWanted) ApplyFilter();
   } catch (...) {

@@ -148,8 +148,9 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   void LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous);
   void FillRecord(uint32_t Slot, const TSqliteStatement& Row);
   void LoadAllRecords();
-  std::string FieldValueOf(uint32_t Slot, int Field);
+  std::string_view FieldValueOf(uint32_t Slot, int Field);
   bool PassesFilter(uint32_t Slot);
+  void TakeFilter(const std::vector<TFilterCommand>& Lines);
   void ApplyFilter();
   const TFilterCommand& CheckFilterField(const TFilterCommand& C) const;
 
@@ -173,6 +174,8 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   bool FRelaxedDurability = false;  // option B
   std::vector<TFilterCommand> FFilterLines;    // added since the last clear
   std::vector<TFilterCommand> FAppliedFilter;  // taken by the last SetFiltered(true)
+  std::vector<int> FAppliedFields;             // the field of each applied line
+  std::string FFilterBuffer;
   std::optional<TAccessRules> FAccessRules;    // none: no access file loaded, every right
 
   std::unique_ptr<TSchema> FSchema;  // of the last successful Open; kept after Close

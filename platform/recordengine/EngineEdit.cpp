@@ -94,7 +94,7 @@ void TRecordEngine::Edit() {
   P.BaseVersion = R.Version;
   P.OldKey = R.Key;
   P.Slot = Slot;
-  P.Fields = TRecordTable::Unpack(R.Fields.get(), FSchema->Fields.size());
+  P.Fields = TRecordTable::Unpack(R.Fields, FSchema->Fields.size());
   FPending = std::move(P);
   SetState(TState::Edit);
   RunTriggers(trgAfterEdit);
@@ -182,7 +182,7 @@ TEngineValue TRecordEngine::Post() {
   else
     Slot = FRecords.Add(R.Rid, Key);
   FRecords[Slot].Version = R.Version;
-  FRecords[Slot].Fields = TRecordTable::Pack(Values);
+  FRecords[Slot].Fields = FRecords.Pack(Values);
   FView.Insert(Slot, true);
   FView.SetCursor(FView.Find(FView.Visible(), Slot));
   FPending.reset();

@@ -17,9 +17,11 @@ constexpr int MaxRefreshDepth = 16;  // key moves chained through other records
 
 void TRecordEngine::LoadKeys() {
   FRecords.Clear();
-  FRecords.Reserve(static_cast<size_t>(FStore->RecordCountHint()));
+  // Room for this session's inserts too, so the table does not move a million records on the first.
+  const auto Hint = static_cast<size_t>(FStore->RecordCountHint());
+  FRecords.Reserve(Hint + Hint / 8 + 1024);
   std::vector<uint32_t> Slots;
-  Slots.reserve(FRecords.LiveCount());
+  Slots.reserve(Hint);
   FSyncPosition = FStore->ReadAllKeys(
       [&](int64_t Rid, std::string_view Key) { Slots.push_back(FRecords.Add(Rid, std::string(Key))); });
   FView.Reset(Slots, FOrderByDesc);

@@ -98,7 +98,7 @@ TEngineValue TRecordEngine::GetFieldValue(const TEngineValue& FieldName) {
   if (!FStore || !FView.HasCursor()) return std::string();
   const uint32_t Slot = FView.CursorSlot();
   if (!FRecords[Slot].Loaded()) EnsureLoaded(FView.Cursor());
-  return std::string(TRecordTable::Field(FRecords[Slot].Fields.get(), static_cast<size_t>(F)));
+  return std::string(TRecordTable::Field(FRecords[Slot].Fields, static_cast<size_t>(F)));
 }
 
 TEngineValue TRecordEngine::IsRecordChanged() {
@@ -143,7 +143,7 @@ void TRecordEngine::FillRecord(uint32_t Slot, const TSqliteStatement& Row) {
   FScratch.resize(N);
   for (size_t I = 0; I < N; ++I) FScratch[I] = Row.Text(TRecordStore::FirstFieldColumn + static_cast<int>(I));
   R.Version = Row.Int(1);
-  R.Fields = TRecordTable::Pack(FScratch);
+  R.Fields = FRecords.Pack(FScratch);
 }
 
 void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous) {
@@ -186,7 +186,7 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
     for (size_t K = 0; K < FSchema->KeyFields.size() && K < Keys.size(); ++K)
       Values[static_cast<size_t>(FSchema->KeyFields[K])] = Keys[K];
     R.Version = -1;
-    R.Fields = TRecordTable::Pack(Values);
+    R.Fields = FRecords.Pack(Values);
   }
 }
 
@@ -227,26 +227,32 @@ TEngineValue TRecordEngine::AddFilterCommand(const TEngineValue& Line) {
   return true;
 }
 
-std::string TRecordEngine::FieldValueOf(uint32_t Slot, int Field) {
-  const TFieldDef& Def = FSchema->Fields[static_cast<size_t>(Field)];
-  if (Def.Key) {
-    const auto K = std::find(FSchema->KeyFields.begin(), FSchema->KeyFields.end(), Field) - FSchema->KeyFields.begin();
-    return DecodeKeyComponent(FRecords[Slot].Key, static_cast<size_t>(K));
-  }
+std::string_view TRecordEngine::FieldValueOf(uint32_t Slot, int Field) {
   const TRecord& R = FRecords[Slot];
-  return R.Loaded() ? std::string(TRecordTable::Field(R.Fields.get(), static_cast<size_t>(Field))) : std::string();
+  if (FSchema->Fields[static_cast<size_t>(Field)].Key) {
+    const auto K = std::find(FSchema->KeyFields.begin(), FSchema->KeyFields.end(), Field) - FSchema->KeyFields.begin();
+    DecodeKeyComponentInto(R.Key, static_cast<size_t>(K), FFilterBuffer);
+    return FFilterBuffer;
+  }
+  return R.Loaded() ? TRecordTable::Field(R.Fields, static_cast<size_t>(Field)) : std::string_view();
 }
 
 bool TRecordEngine::PassesFilter(uint32_t Slot) {
-  for (const TFilterCommand& C : FAppliedFilter)
-    if (!C.Matches(FieldValueOf(Slot, FSchema->FieldIndex(C.FieldName)))) return false;
+  for (size_t I = 0; I < FAppliedFilter.size(); ++I)
+    if (!FAppliedFilter[I].Matches(FieldValueOf(Slot, FAppliedFields[I]))) return false;
   return true;
+}
+
+void TRecordEngine::TakeFilter(const std::vector<TFilterCommand>& Lines) {
+  for (const TFilterCommand& C : Lines) CheckFilterField(C);
+  FAppliedFilter = Lines;
+  FAppliedFields.clear();
+  for (const TFilterCommand& C : Lines) FAppliedFields.push_back(FSchema->FieldIndex(C.FieldName));
 }
 
 void TRecordEngine::ApplyFilter() {
   bool NeedsFields = false;
-  for (const TFilterCommand& C : FAppliedFilter)
-    NeedsFields |= !FSchema->Fields[static_cast<size_t>(FSchema->FieldIndex(C.FieldName))].Key;
+  for (int F : FAppliedFields) NeedsFields |= !FSchema->Fields[static_cast<size_t>(F)].Key;
   if (NeedsFields) LoadAllRecords();
   std::vector<uint32_t> Shown;
   const TViewList& All = FView.All();
@@ -264,14 +270,13 @@ void TRecordEngine::SetFiltered(const TEngineValue& Value) {
   CatchUp();
   if (FFilterWanted) {
     try {
-      for (const TFilterCommand& C : FFilterLines) CheckFilterField(C);
+      TakeFilter(FFilterLines);
     } catch (const EEngineError&) {
       FFilterWanted = false;
       FView.ShowAll();
       Notify(FOnDataChanged);
       throw;
     }
-    FAppliedFilter = FFilterLines;
     ApplyFilter();
   } else {
     FView.ShowAll();

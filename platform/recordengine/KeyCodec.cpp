@@ -18,32 +18,34 @@ void AppendEscaped(std::string& Out, std::string_view Text) {
 
 [[noreturn]] void Corrupt() { throw EEngineError("A stored key is damaged and cannot be read"); }
 
-// Reads an escaped text starting at Pos; leaves Pos after its terminator.
-std::string ReadEscaped(std::string_view In, size_t& Pos) {
-  std::string Text;
+// Reads an escaped text starting at Pos into Out (when given); leaves Pos after its terminator.
+void ReadEscaped(std::string_view In, size_t& Pos, std::string* Out) {
   while (true) {
     if (Pos >= In.size()) Corrupt();
     const char C = In[Pos++];
     if (C != '\0') {
-      Text += C;
+      if (Out) *Out += C;
       continue;
     }
     if (Pos >= In.size()) Corrupt();
     const char Next = In[Pos++];
-    if (Next == '\0') return Text;
+    if (Next == '\0') return;
     if (Next != '\xFF') Corrupt();
-    Text += '\0';
+    if (Out) *Out += '\0';
   }
 }
 
-// Decodes one component starting at Pos; with Want false it only skips it.
-std::string ReadComponent(std::string_view In, size_t& Pos, bool Want) {
+// Decodes one component starting at Pos, appending its text to Out (when given).
+void ReadComponent(std::string_view In, size_t& Pos, std::string* Out) {
   if (Pos >= In.size()) Corrupt();
   const auto Tag = static_cast<unsigned char>(In[Pos++]);
-  if (Tag == TagText) return ReadEscaped(In, Pos);
+  if (Tag == TagText) return ReadEscaped(In, Pos, Out);
   if (Tag != TagNegative && Tag != TagZero && Tag != TagPositive) Corrupt();
-  std::string Canonical;
-  if (Tag != TagZero) {
+  // The canonical spelling goes to Out first; a stored spelling replaces it below.
+  const size_t OutStart = Out ? Out->size() : 0;
+  if (Tag == TagZero) {
+    if (Out) *Out += '0';
+  } else {
     const unsigned char Flip = Tag == TagNegative ? 0xFF : 0x00;
     auto Byte = [&]() -> unsigned char {
       if (Pos >= In.size()) Corrupt();
@@ -56,23 +58,26 @@ std::string ReadComponent(std::string_view In, size_t& Pos, bool Want) {
     } else if (IntLen > 0xF0) {
       Corrupt();
     }
-    std::string Digits;
-    for (unsigned char D = Byte(); D != 0; D = Byte()) {
-      if (D < '0' || D > '9') Corrupt();
-      Digits += static_cast<char>(D);
+    if (Out) {
+      if (Tag == TagNegative) *Out += '-';
+      if (IntLen == 0) *Out += '0';
     }
-    if (Digits.size() < IntLen) Corrupt();
-    if (Tag == TagNegative) Canonical += '-';
-    Canonical += IntLen == 0 ? std::string("0") : Digits.substr(0, IntLen);
-    if (Digits.size() > IntLen) Canonical += "." + Digits.substr(IntLen);
-  } else {
-    Canonical = "0";
+    size_t Count = 0;
+    for (unsigned char D = Byte(); D != 0; D = Byte(), ++Count) {
+      if (D < '0' || D > '9') Corrupt();
+      if (Out) {
+        if (Count == IntLen) *Out += '.';
+        *Out += static_cast<char>(D);
+      }
+    }
+    if (Count < IntLen) Corrupt();
   }
   if (Pos >= In.size()) Corrupt();
   const char Spelling = In[Pos++];
-  if (Spelling == '\0') return Want ? Canonical : std::string();
+  if (Spelling == '\0') return;
   if (Spelling != '\x01') Corrupt();
-  return ReadEscaped(In, Pos);
+  if (Out) Out->resize(OutStart);
+  ReadEscaped(In, Pos, Out);
 }
 
 }  // namespace
@@ -134,14 +139,21 @@ std::string EncodeKey(const std::vector<std::string_view>& Values) {
 std::vector<std::string> DecodeKey(std::string_view Encoded) {
   std::vector<std::string> Values;
   size_t Pos = 0;
-  while (Pos < Encoded.size()) Values.push_back(ReadComponent(Encoded, Pos, true));
+  while (Pos < Encoded.size()) ReadComponent(Encoded, Pos, &Values.emplace_back());
   return Values;
 }
 
 std::string DecodeKeyComponent(std::string_view Encoded, size_t Index) {
+  std::string Text;
+  DecodeKeyComponentInto(Encoded, Index, Text);
+  return Text;
+}
+
+void DecodeKeyComponentInto(std::string_view Encoded, size_t Index, std::string& Text) {
+  Text.clear();
   size_t Pos = 0;
-  for (size_t I = 0; I < Index; ++I) ReadComponent(Encoded, Pos, false);
-  return ReadComponent(Encoded, Pos, true);
+  for (size_t I = 0; I < Index; ++I) ReadComponent(Encoded, Pos, nullptr);
+  ReadComponent(Encoded, Pos, &Text);
 }
 
 int CompareKeyValues(std::string_view A, std::string_view B) {

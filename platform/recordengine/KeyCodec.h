@@ -23,5 +23,7 @@ std::string EncodeKey(const std::vector<std::string_view>& Values);
 std::vector<std::string> DecodeKey(std::string_view Encoded);
 // The text of component Index (from 0).
 std::string DecodeKeyComponent(std::string_view Encoded, size_t Index);
+// The same into Text (replacing its contents), which keeps its buffer across calls.
+void DecodeKeyComponentInto(std::string_view Encoded, size_t Index, std::string& Text);
 // The key order of two single values: the sign of memcmp of their encodings.
 int CompareKeyValues(std::string_view A, std::string_view B);

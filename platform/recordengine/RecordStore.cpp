@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/FileDataSet.h"
+#include "platform/recordengine/KeyCodec.h"
 #include "platform/toolkit/SysUtils.h"
 
 namespace {
@@ -91,11 +92,23 @@ void TRecordStore::CreateOrCheckTables() {
   const std::string WantFields = JoinNames(Names);
   const std::string WantKeys = JoinNames(Keys);
 
+  std::string HaveFields, HaveKeys;
+  auto ReadMeta = [&]() {
+    TSqliteStatement HasMeta(Db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qf_tables'");
+    if (!HasMeta.Step()) return false;
+    TSqliteStatement Meta(Db, "SELECT fields, keys FROM qf_tables WHERE name = ?1");
+    Meta.BindText(1, FSchema.TableName);
+    if (!Meta.Step()) return false;
+    HaveFields = Meta.Text(0);
+    HaveKeys = Meta.Text(1);
+    return true;
+  };
+  // The usual case, a table that matches its schema, needs no write lock.
+  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys)) return;
+
   TWriteTransaction Tx(Db);
   Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, keys TEXT NOT NULL)");
-  TSqliteStatement Meta(Db, "SELECT fields, keys FROM qf_tables WHERE name = ?1");
-  Meta.BindText(1, FSchema.TableName);
-  if (!Meta.Step()) {
+  if (!ReadMeta()) {
     TSqliteStatement Exists(Db, "SELECT 1 FROM sqlite_master WHERE name = ?1");
     Exists.BindText(1, FSchema.TableName);
     if (Exists.Step())
@@ -110,13 +123,10 @@ void TRecordStore::CreateOrCheckTables() {
     TSqliteStatement Add(Db, "INSERT INTO qf_tables (name, fields, keys) VALUES (?1, ?2, ?3)");
     Add.BindText(1, FSchema.TableName).BindText(2, WantFields).BindText(3, WantKeys);
     Add.Step();
-    Meta = TSqliteStatement();
+    Add = TSqliteStatement();
     Tx.Commit();
     return;
   }
-  const std::string HaveFields(Meta.Text(0));
-  const std::string HaveKeys(Meta.Text(1));
-  Meta = TSqliteStatement();
   // Fields may be added at the end of a schema; anything else needs a new data file.
   const bool SameKeys = SameText(HaveKeys, WantKeys);
   const bool Prefix = HaveFields.size() <= WantFields.size() &&
@@ -296,6 +306,37 @@ TWriteResult TRecordStore::Delete(int64_t Rid, int64_t Version, std::string_view
   return R;
 }
 
+int64_t TRecordStore::Import(const std::function<bool(std::vector<std::string>&)>& Next) {
+  TWriteTransaction Tx(*FDb);
+  const int64_t Seq = BeginLogEntry() + 1;
+  std::vector<std::string> Fields(FSchema.Fields.size());
+  std::string Key;
+  int64_t Count = 0;
+  TSqliteStatement& Q = FSql->Insert;
+  while (Next(Fields)) {
+    Key.clear();
+    for (int F : FSchema.KeyFields) {
+      const std::string& V = Fields[static_cast<size_t>(F)];
+      if (Trim(V).empty())
+        throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " has an empty key field " +
+                           FSchema.Fields[static_cast<size_t>(F)].Name);
+      AppendKeyComponent(Key, V);
+    }
+    TStatementScope S(Q);
+    Q.Bind(1, Seq).BindBlob(2, Key);
+    for (size_t I = 0; I < Fields.size(); ++I) Q.BindText(static_cast<int>(I + 3), Fields[I]);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " repeats a key of another record");
+    }
+    ++Count;
+  }
+  FinishLogEntry(Seq, 0, {}, false);
+  Tx.Commit();
+  return Count;
+}
+
 bool TRecordStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   Out.clear();
   TReadTransaction Snapshot(*FDb);
@@ -316,6 +357,7 @@ bool TRecordStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, in
   while (Q.Step()) {
     TLogEntry E;
     E.Rid = Q.Int(0);
+    if (E.Rid == 0) return false;  // an import: reload
     E.HasOldKey = !Q.IsNull(1);
     if (E.HasOldKey) E.OldKey = std::string(Q.Blob(1));
     Out.push_back(std::move(E));

@@ -70,9 +70,14 @@ class TRecordStore {
   TWriteResult Update(int64_t Rid, int64_t Version, std::string_view OldKey, std::string_view NewKey,
                       const std::vector<std::string>& Fields);
   TWriteResult Delete(int64_t Rid, int64_t Version, std::string_view OldKey);
+  // Adds many records in one transaction: Next fills the fields of the next record (in schema
+  // order) and returns false when there are no more. One log entry (id 0) tells other engines to
+  // reload. A duplicate or empty key refuses the whole import. Returns the number added.
+  int64_t Import(const std::function<bool(std::vector<std::string>& Fields)>& Next);
 
   // Changes written by other engines after Position, oldest first; NewPosition is the newest
-  // entry of anyone. False when entries after Position were already dropped from the log.
+  // entry of anyone. False when entries after Position were already dropped from the log, or
+  // when an import changed too much to list.
   bool ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
 
   // SQLite's own check of the file ("ok" when sound).

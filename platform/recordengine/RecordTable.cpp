@@ -1,6 +1,37 @@
 #include "platform/recordengine/RecordTable.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+constexpr size_t HugePage = size_t{2} << 20;
+
+// Asks for huge pages on the whole 2 MB pages inside [P, P + Size); harmless when refused.
+void AdviseHuge(void* P, size_t Size) {
+  const auto Begin = (reinterpret_cast<uintptr_t>(P) + HugePage - 1) & ~(HugePage - 1);
+  const auto End = (reinterpret_cast<uintptr_t>(P) + Size) & ~(HugePage - 1);
+  if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+}
+
+char* NewChunk(size_t Size) {
+  const size_t Rounded = (Size + HugePage - 1) & ~(HugePage - 1);
+  auto* P = static_cast<char*>(std::aligned_alloc(HugePage, Rounded));
+  if (P == nullptr) throw std::bad_alloc();
+  AdviseHuge(P, Rounded);
+  return P;
+}
+
+}  // namespace
+
+void TRecordTable::TFreeChunk::operator()(char* P) const { std::free(P); }
+
+void TRecordTable::Reserve(size_t N) {
+  FRecords.reserve(N);
+  AdviseHuge(FRecords.data(), FRecords.capacity() * sizeof(TRecord));
+}
 
 uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
   uint32_t Slot;
@@ -15,7 +46,7 @@ uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
   R.Rid = Rid;
   R.Version = 0;
   R.Key = std::move(Key);
-  R.Fields.reset();
+  R.Fields = nullptr;
   return Slot;
 }
 
@@ -24,23 +55,41 @@ void TRecordTable::Remove(uint32_t Slot) {
   R.Rid = 0;
   R.Version = 0;
   std::string().swap(R.Key);
-  R.Fields.reset();
+  R.Fields = nullptr;
   FFree.push_back(Slot);
 }
 
 void TRecordTable::Clear() {
   std::vector<TRecord>().swap(FRecords);
   std::vector<uint32_t>().swap(FFree);
+  FChunks.clear();
+  FChunkLeft = 0;
+  FChunkNext = nullptr;
 }
 
-std::unique_ptr<char[]> TRecordTable::Pack(const std::vector<std::string_view>& Values) {
+const char* TRecordTable::Pack(const std::vector<std::string_view>& Values) {
+  constexpr size_t ChunkSize = HugePage;
   size_t Size = 0;
   for (std::string_view V : Values) {
     for (size_t L = V.size(); L >= 0x80; L >>= 7) ++Size;
     Size += 1 + V.size();
   }
-  auto Block = std::make_unique_for_overwrite<char[]>(Size == 0 ? 1 : Size);
-  char* P = Block.get();
+  if (Size == 0) Size = 1;
+  char* Block;
+  if (Size > ChunkSize / 4) {
+    FChunks.emplace_back(NewChunk(Size));
+    Block = FChunks.back().get();
+  } else {
+    if (Size > FChunkLeft) {
+      FChunks.emplace_back(NewChunk(ChunkSize));
+      FChunkNext = FChunks.back().get();
+      FChunkLeft = ChunkSize;
+    }
+    Block = FChunkNext;
+    FChunkNext += Size;
+    FChunkLeft -= Size;
+  }
+  char* P = Block;
   for (std::string_view V : Values) {
     size_t L = V.size();
     while (L >= 0x80) {

@@ -5,6 +5,12 @@
 // were read, its field values packed into one block together with the version they were read
 // at. Field blocks are read lazily, a batch at a time (see TRecordEngine::EnsureLoaded), so
 // opening a large table reads only its keys. Freed slots are reused. The engine owns the table.
+//
+// Field blocks live in large arena chunks owned by the table, not in one allocation each: a
+// million records then cost a few hundred allocations. A block replaced by newer values stays in
+// its chunk until the table is cleared (at Close or a full reload); that is the size of the
+// records changed in one session. Chunks and the record array ask the kernel for huge pages, so
+// reading a large table does not pay one page fault per 4 KB.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +25,7 @@ struct TRecord {
   // had the record when they were to be read.
   int64_t Version = 0;
   std::string Key;
-  std::unique_ptr<char[]> Fields;  // packed: per field a LEB128 length, then the bytes
+  const char* Fields = nullptr;  // packed: per field a LEB128 length, then the bytes (in the arena)
 
   bool Loaded() const { return Fields != nullptr; }
 };
@@ -29,16 +35,23 @@ class TRecordTable {
   uint32_t Add(int64_t Rid, std::string Key);
   void Remove(uint32_t Slot);
   void Clear();
-  void Reserve(size_t N) { FRecords.reserve(N); }
+  void Reserve(size_t N);
   TRecord& operator[](uint32_t Slot) { return FRecords[Slot]; }
   const TRecord& operator[](uint32_t Slot) const { return FRecords[Slot]; }
   size_t LiveCount() const { return FRecords.size() - FFree.size(); }
 
-  static std::unique_ptr<char[]> Pack(const std::vector<std::string_view>& Values);
+  // Copies Values into the arena as one packed block.
+  const char* Pack(const std::vector<std::string_view>& Values);
   static std::string_view Field(const char* Packed, size_t Index);
   static std::vector<std::string> Unpack(const char* Packed, size_t Count);
 
  private:
   std::vector<TRecord> FRecords;
   std::vector<uint32_t> FFree;
+  struct TFreeChunk {
+    void operator()(char* P) const;
+  };
+  std::vector<std::unique_ptr<char, TFreeChunk>> FChunks;
+  size_t FChunkLeft = 0;
+  char* FChunkNext = nullptr;
 };

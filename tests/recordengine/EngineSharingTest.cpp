@@ -1,4 +1,5 @@
 // Two engines on one table: change detection, resync, refused overwrites.
+#include "platform/recordengine/RecordStore.h"
 #include "tests/recordengine/EngineFixture.h"
 
 class SharedTable : public EngineTest {
@@ -169,4 +170,32 @@ TEST_F(SharedTable, TwoProcessesShareTheTable) {
   EXPECT_EQ(Resync(*B), 2);
   EXPECT_EQ(Column(*B), "20,30,35,40");
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "40");
+}
+
+TEST_F(SharedTable, AnImportMakesOtherEnginesReloadEverything) {
+  B->GotoRecNo(3);  // "30"
+  {
+    const TSchema Schema = LoadSchemaFile(Dir.File("customer.SFD"));
+    TRecordStore Store(Schema, false);
+    int Left = 3;
+    EXPECT_EQ(Store.Import([&](std::vector<std::string>& F) {
+      if (Left == 0) return false;
+      F = {std::to_string(Left--), "imported", ""};
+      return true;
+    }),
+              3);
+    int Once = 1;
+    EXPECT_NE(ErrorOf([&] {
+                Store.Import([&](std::vector<std::string>& F) {
+                  F = {"2", "again", ""};
+                  return Once-- > 0;
+                });
+              }).find("Import refused: record 1 repeats a key of another record"),
+              std::string::npos);
+  }
+  EXPECT_EQ(B->GetResyncCount().ToInteger(), 1) << "one step reloads the whole view";
+  B->ResyncStep();
+  EXPECT_EQ(TakeTrace(), "BV;");
+  EXPECT_EQ(Column(*B), "1,2,3,10,20,30,40");
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "30");
 }

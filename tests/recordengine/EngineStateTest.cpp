@@ -221,3 +221,23 @@ TEST_F(EngineTest, AnInMemoryTableIsPrivateToItsEngine) {
   A->Open();
   EXPECT_EQ(A->GetRecordCount().ToInteger(), 0);
 }
+
+TEST_F(EngineTest, CompositeKeysOrderByEachKeyFieldInTurn) {
+  Dir.Write("orders.SFD", "table orders\nfield CustNo 8 key\nfield Company 40\nfield City 20 key\n");
+  auto E = NewEngine("", "orders.SFD");
+  E->Open();
+  Add(*E, "2", "b", "台北");
+  Add(*E, "10", "c", "A");
+  Add(*E, "2", "a", "A");
+  EXPECT_EQ(Column(*E, "Company"), "a,b,c");
+  E->Insert();
+  E->SetFieldValue("CustNo", "2");
+  E->SetFieldValue("City", "A");
+  EXPECT_NE(ErrorOf([&] { E->Post(); }).find("A record with key CustNo = 2, City = A already exists"), std::string::npos);
+  E->SetFieldValue("City", "");
+  EXPECT_NE(ErrorOf([&] { E->Post(); }).find("Key field City is empty"), std::string::npos);
+  E->Cancel();
+  E->AddFilterCommand("d,City,1,1,=,A,");
+  E->SetFiltered(true);
+  EXPECT_EQ(Column(*E, "Company"), "a,c");
+}

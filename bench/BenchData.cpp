@@ -1,0 +1,124 @@
+#include "bench/BenchData.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/recordengine/RecordStore.h"
+
+namespace {
+
+const char* const Cities[] = {"台北市", "台中市", "高雄市", "Kapaa Kauai", "Freeport", "Christiansted", "Los Angeles"};
+const char* const Countries[] = {"Taiwan", "US", "Bahamas", "Fiji", "Belize"};
+const char* const Words[] = {"Dive", "Shoppe", "Unisco", "Sight", "Diver", "Cayman", "Underwater", "Tom", "Sawyer",
+                             "Blue", "Jack", "Aqua", "Center", "Makai", "SCUBA", "Ltd", "潛水", "用品", "公司"};
+
+void Check(int Rc, sqlite3* Db, const char* What) {
+  if (Rc != SQLITE_OK && Rc != SQLITE_DONE && Rc != SQLITE_ROW)
+    throw std::runtime_error(std::string(What) + ": " + sqlite3_errmsg(Db));
+}
+
+void WritePeer(const std::string& File, int64_t Records) {
+  sqlite3* Db = nullptr;
+  Check(sqlite3_open(File.c_str(), &Db), Db, "open peer");
+  Check(sqlite3_exec(Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), Db, "wal");
+  std::string Create = "CREATE TABLE customer (";
+  std::string Insert = "INSERT INTO customer VALUES (";
+  const auto& Names = CustomerFields();
+  for (size_t I = 0; I < Names.size(); ++I) {
+    Create += (I ? ", " : "") + Names[I] + (I == 0 ? " TEXT NOT NULL PRIMARY KEY" : " TEXT NOT NULL");
+    Insert += I ? ", ?" : "?";
+  }
+  Check(sqlite3_exec(Db, (Create + ")").c_str(), nullptr, nullptr, nullptr), Db, "create peer");
+  Check(sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr), Db, "begin");
+  sqlite3_stmt* Stmt = nullptr;
+  Check(sqlite3_prepare_v2(Db, (Insert + ")").c_str(), -1, &Stmt, nullptr), Db, "prepare peer");
+  std::vector<std::string> Fields(Names.size());
+  for (int64_t R = 0; R < Records; ++R) {
+    MakeCustomer(R, Fields);
+    for (size_t I = 0; I < Fields.size(); ++I)
+      sqlite3_bind_text(Stmt, static_cast<int>(I + 1), Fields[I].data(), static_cast<int>(Fields[I].size()), SQLITE_STATIC);
+    Check(sqlite3_step(Stmt), Db, "insert peer");
+    sqlite3_reset(Stmt);
+  }
+  sqlite3_finalize(Stmt);
+  Check(sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr), Db, "commit");
+  Check(sqlite3_wal_checkpoint_v2(Db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), Db, "checkpoint");
+  sqlite3_close(Db);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CustomerFields() {
+  static const std::vector<std::string> Names = {"CustNo", "Company", "Addr1",   "Addr2",   "City",
+                                                 "State",  "Zip",     "Country", "Phone",   "FAX",
+                                                 "TaxRate", "Contact", "LastInvoiceDate"};
+  return Names;
+}
+
+void MakeCustomer(int64_t I, std::vector<std::string>& F) {
+  uint64_t X = static_cast<uint64_t>(I) * 0x9E3779B97F4A7C15ull + 12345;
+  auto Pick = [&X](uint64_t N) {
+    X ^= X >> 29;
+    X *= 0xBF58476D1CE4E5B9ull;
+    X ^= X >> 32;
+    return X % N;
+  };
+  F.resize(13);
+  F[0] = std::to_string(10000000 + 50 * I);
+  F[1] = std::string(Words[Pick(19)]) + " " + Words[Pick(19)] + " " + Words[Pick(19)] + " " + std::to_string(I % 1000);
+  F[2] = std::to_string(1 + Pick(9999)) + " " + Words[Pick(16)] + " Street";
+  F[3] = Pick(4) == 0 ? "Suite " + std::to_string(100 + Pick(900)) : std::string();
+  F[4] = Cities[Pick(7)];
+  F[5] = Pick(2) ? "HI" : "Grand Cayman";
+  F[6] = std::to_string(10000 + Pick(89999));
+  F[7] = Countries[Pick(5)];
+  F[8] = "808-555-" + std::to_string(1000 + Pick(8999));
+  F[9] = "808-555-" + std::to_string(1000 + Pick(8999));
+  F[10] = std::to_string(Pick(10)) + "." + std::to_string(Pick(100));
+  F[11] = std::string(Words[Pick(16)]) + " " + Words[Pick(16)];
+  F[12] = "199" + std::to_string(Pick(10)) + "-0" + std::to_string(1 + Pick(9)) + "-1" + std::to_string(Pick(10)) +
+          " 12:00:00";
+}
+
+void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& F) {
+  MakeCustomer(I, F);
+  F[0] = std::to_string(10000000 + 50 * static_cast<int64_t>(Seed) + 25);
+}
+
+TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
+  TBenchData D;
+  D.Folder = Folder;
+  D.SchemaFile = Folder + "/customer.SFD";
+  D.OurFile = Folder + "/customer.sqlite";
+  D.PeerFile = Folder + "/peer.sqlite";
+  {
+    std::ofstream Out(D.SchemaFile);
+    Out << "table customer\n";
+    const int Sizes[] = {8, 40, 40, 40, 20, 20, 10, 20, 15, 15, 8, 30, 20};
+    for (size_t I = 0; I < 13; ++I) Out << "field " << CustomerFields()[I] << " " << Sizes[I] << (I == 0 ? " key\n" : "\n");
+  }
+  const TSchema Schema = LoadSchemaFile(D.SchemaFile);
+  {
+    TRecordStore Store(Schema, true);
+    int64_t Next = 0;
+    Store.Import([&](std::vector<std::string>& Fields) {
+      if (Next == Records) return false;
+      MakeCustomer(Next++, Fields);
+      return true;
+    });
+  }
+  {
+    // Fold the write-ahead log into the file, so both files are measured whole.
+    sqlite3* Db = nullptr;
+    sqlite3_open(D.OurFile.c_str(), &Db);
+    sqlite3_wal_checkpoint_v2(Db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close(Db);
+  }
+  WritePeer(D.PeerFile, Records);
+  D.Keys.reserve(static_cast<size_t>(Records));
+  for (int64_t I = 0; I < Records; ++I) D.Keys.push_back(std::to_string(10000000 + 50 * I));
+  return D;
+}

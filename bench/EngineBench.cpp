@@ -1,0 +1,272 @@
+// Benchmarks of the record engine against direct SQLite C API peers, on the same generated
+// customer data (1,000,000 records unless a count is given as the first argument or in
+// QF_BENCH_RECORDS). Prints one line per workload:
+//   BENCH <name> ours_ms=<a> peer_ms=<b> ratio=<a/b>
+//   BENCH rss_1m ours_mb=<peak resident MB with the table open and every record read>
+//                peer_mb=<size of the SQLite file> ratio=<a/b>
+// Timed workloads take the median of three runs, except post_10k, which alternates ours and the
+// peer in four blocks so disk noise falls on both (QF_BENCH_POSTS sets another number of posts).
+// Progress goes to standard error.
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "bench/BenchData.h"
+#include "bench/PeerWorkloads.h"
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/RecordEngine.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+// Fn returns the milliseconds of the part it times.
+double Median3(const std::function<double()>& Fn) {
+  double T[3] = {Fn(), Fn(), Fn()};
+  std::sort(T, T + 3);
+  return T[1];
+}
+
+void Print(const char* Name, double Ours, double Peer) {
+  std::printf("BENCH %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
+  std::fflush(stdout);
+}
+
+TComPtr<IFileDataSet> OpenOurs(const TBenchData& D) {
+  TComPtr<IFileDataSet> E = CoFileDataSet::Create();
+  E->SetSchemaFileName(D.SchemaFile);
+  E->Open();
+  return E;
+}
+
+size_t ReadRecord(IFileDataSet& E) {
+  static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+  size_t Bytes = 0;
+  for (const TEngineValue& N : Names) Bytes += E.GetFieldValue(N).StringPtr()->size();
+  return Bytes;
+}
+
+size_t ScanAll(IFileDataSet& E) {
+  size_t Bytes = 0;
+  E.First();
+  while (true) {
+    Bytes += ReadRecord(E);
+    if (E.GetEof() == true) break;
+    E.Next();
+  }
+  return Bytes;
+}
+
+long StatusKb(const char* Field) {
+  std::ifstream In("/proc/self/status");
+  std::string Line;
+  while (std::getline(In, Line))
+    if (Line.rfind(Field, 0) == 0) return std::atol(Line.c_str() + std::string(Field).size());
+  return -1;
+}
+
+// Runs in a fresh process so nothing of the benchmark's own data counts.
+int RssChild(const std::string& Schema) {
+  CoInitialize();
+  RegisterRecordEngine();
+  TBenchData D;
+  D.SchemaFile = Schema;
+  auto E = OpenOurs(D);
+  const long AfterOpen = StatusKb("VmRSS:");
+  ScanAll(*E);
+  std::printf("%ld %ld\n", AfterOpen, StatusKb("VmHWM:"));
+  return 0;
+}
+
+void MeasureRss(const TBenchData& D) {
+  const std::string Command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --rss-child '" +
+                              D.SchemaFile + "'";
+  FILE* Out = popen(Command.c_str(), "r");
+  long AfterOpen = 0, Peak = 0;
+  if (Out == nullptr || std::fscanf(Out, "%ld %ld", &AfterOpen, &Peak) != 2) {
+    std::fprintf(stderr, "the memory measurement failed\n");
+    if (Out) pclose(Out);
+    return;
+  }
+  pclose(Out);
+  const double FileMb = static_cast<double>(std::filesystem::file_size(D.OurFile)) / (1024.0 * 1024.0);
+  const double PeakMb = static_cast<double>(Peak) / 1024.0;
+  std::printf("# resident after Open, before any field is read: %.1f MB\n", static_cast<double>(AfterOpen) / 1024.0);
+  std::printf("BENCH rss_1m ours_mb=%.1f peer_mb=%.1f ratio=%.3f\n", PeakMb, FileMb, PeakMb / FileMb);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
+  int64_t Records = 1000000;
+  if (argc > 1)
+    Records = std::atoll(argv[1]);
+  else if (const char* Env = std::getenv("QF_BENCH_RECORDS"))
+    Records = std::atoll(Env);
+  if (Records < 20) {
+    std::fprintf(stderr, "usage: %s [record count, at least 20; default 1000000]\n", argv[0]);
+    return 2;
+  }
+  std::string Folder = (std::filesystem::temp_directory_path() / "qf_bench_XXXXXX").string();
+  if (mkdtemp(Folder.data()) == nullptr) return 1;
+
+  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
+  const TBenchData D = CreateBenchData(Folder, Records);
+  std::printf("# records: %lld; our file %.1f MB, peer file %.1f MB\n", static_cast<long long>(Records),
+              static_cast<double>(std::filesystem::file_size(D.OurFile)) / 1048576.0,
+              static_cast<double>(std::filesystem::file_size(D.PeerFile)) / 1048576.0);
+  CoInitialize();
+  RegisterRecordEngine();
+  std::mt19937 Rng(2024);
+
+  MeasureRss(D);
+
+  {  // warm the operating system's cache for both files
+    OpenOurs(D);
+    TPeer(D.PeerFile).Scan();
+  }
+
+  const double OpenOursMs = Median3([&] {
+    const auto T = TClock::now();
+    auto E = OpenOurs(D);
+    ReadRecord(*E);
+    const double Ms = MsSince(T);
+    return Ms;
+  });
+  const double OpenPeerMs = Median3([&] {
+    const auto T = TClock::now();
+    TPeer(D.PeerFile).ReadKeys(false);
+    return MsSince(T);
+  });
+  Print("open_1m", OpenOursMs, OpenPeerMs);
+
+  {
+    auto E = OpenOurs(D);
+    TPeer Peer(D.PeerFile);
+    int32_t Ours = 0;
+    size_t Theirs = 0;
+    const double FilterOurs = Median3([&] {
+      const auto T = TClock::now();
+      E->AddFilterCommand("過濾客戶開始條件,CustNo,1,2,>=,13,");
+      E->AddFilterCommand("過濾客戶結束條件,CustNo,1,2,<=,45,");
+      E->SetFiltered(true);
+      Ours = E->GetRecordCount().ToInteger();
+      const double Ms = MsSince(T);
+      E->SetFiltered(false);
+      E->ClearFilterCommands();
+      return Ms;
+    });
+    const double FilterPeer = Median3([&] {
+      const auto T = TClock::now();
+      Theirs = Peer.FilterIds();
+      return MsSince(T);
+    });
+    if (static_cast<size_t>(Ours) != Theirs) std::fprintf(stderr, "filter counts differ: %d vs %zu\n", Ours, Theirs);
+    Print("filter_1m", FilterOurs, FilterPeer);
+
+    const double DescOurs = Median3([&] {
+      const auto T = TClock::now();
+      E->SetOrderByDesc(true);
+      const double Ms = MsSince(T);
+      E->SetOrderByDesc(false);
+      return Ms;
+    });
+    const double DescPeer = Median3([&] {
+      const auto T = TClock::now();
+      Peer.ReadKeys(true);
+      return MsSince(T);
+    });
+    Print("order_desc_1m", DescOurs, DescPeer);
+  }
+
+  const double ScanOurs = Median3([&] {
+    auto E = OpenOurs(D);
+    const auto T = TClock::now();
+    ScanAll(*E);
+    return MsSince(T);
+  });
+  const double ScanPeer = Median3([&] {
+    TPeer Peer(D.PeerFile);
+    const auto T = TClock::now();
+    Peer.Scan();
+    return MsSince(T);
+  });
+  Print("scan_1m", ScanOurs, ScanPeer);
+
+  std::vector<int32_t> Windows(1000);
+  for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
+  const double WindowOurs = Median3([&] {
+    auto E = OpenOurs(D);
+    size_t Bytes = 0;
+    const auto T = TClock::now();
+    for (int32_t P : Windows) {
+      E->GotoRecNo(P);
+      for (int I = 0; I < 9; ++I) E->StepPrior();
+      for (int I = 0; I < 10; ++I) {
+        Bytes += ReadRecord(*E);
+        E->StepNext();
+      }
+    }
+    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
+  });
+  const double WindowPeer = Median3([&] {
+    TPeer Peer(D.PeerFile);
+    const auto T = TClock::now();
+    for (int32_t P : Windows) Peer.Window(D.Keys[static_cast<size_t>(P - 10)]);
+    return MsSince(T);
+  });
+  Print("window_1m", WindowOurs, WindowPeer);
+
+  {
+    const char* PostsEnv = std::getenv("QF_BENCH_POSTS");  // fewer posts for a quick run
+    const int Posts = PostsEnv ? std::max(4, std::atoi(PostsEnv)) : 10000;
+    constexpr int Blocks = 4;
+    std::vector<uint32_t> Seeds(Posts);
+    for (uint32_t& S : Seeds) S = static_cast<uint32_t>(Rng() % static_cast<uint32_t>(Records));
+    std::sort(Seeds.begin(), Seeds.end());
+    Seeds.erase(std::unique(Seeds.begin(), Seeds.end()), Seeds.end());
+    while (Seeds.size() < static_cast<size_t>(Posts)) Seeds.push_back(static_cast<uint32_t>(Records + Seeds.size()));
+    std::shuffle(Seeds.begin(), Seeds.end(), Rng);
+    auto E = OpenOurs(D);
+    TPeer Peer(D.PeerFile);
+    std::vector<std::string> Fields;
+    const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+    double Ours = 0, Theirs = 0;
+    for (int B = 0; B < Blocks; ++B) {
+      const int From = B * Posts / Blocks, To = (B + 1) * Posts / Blocks;
+      auto T = TClock::now();
+      for (int I = From; I < To; ++I) {
+        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+        E->Insert();
+        for (size_t F = 0; F < 13; ++F) E->SetFieldValue(Names[F], Fields[F]);
+        E->Post();
+      }
+      Ours += MsSince(T);
+      T = TClock::now();
+      for (int I = From; I < To; ++I) {
+        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+        Peer.Insert(Fields);
+      }
+      Theirs += MsSince(T);
+    }
+    Print("post_10k", Ours, Theirs);
+  }
+
+  if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
+  return 0;
+}
