@@ -84,6 +84,9 @@ TQorFileDBNavigator::~TQorFileDBNavigator() {
     delete Btn;
     Btn = nullptr;
   }
+  // Leave the parent while this is still a windowed control, so it drops it from its windowed
+  // children and tab order.
+  SetParent(nullptr);
 }
 
 void TQorFileDBNavigator::Resize() {

@@ -51,7 +51,7 @@ class RealEngineTest : public ::testing::Test {
     Nav->SetDataSource(Source);
     DS->SetActive(true);
     Form->Show();
-    QTest::qWaitForWindowExposed(WidgetOf(Form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form.get())));
   }
   ~RealEngineTest() override {
     Form.reset();
