@@ -88,7 +88,9 @@ void TRecordEngine::Edit() {
   const uint32_t Slot = FView.CursorSlot();
   const TRecord& R = FRecords[Slot];
   if (R.Version < 0)
-    throw EEngineError("Record " + KeyText(R.Key) + " was deleted by another user; it cannot be edited");
+    Refused(Slot, "Record " + KeyText(R.Key) +
+                      " was changed or deleted by another user after this view was read; it was brought up to "
+                      "date and was not put into Edit. Look at its values, then edit it again");
   TPending P;
   P.Rid = R.Rid;
   P.BaseVersion = R.Version;
@@ -212,14 +214,13 @@ void TRecordEngine::Delete() {
     EnsureLoaded(FView.Cursor());
     Slot = FView.CursorSlot();
     const TRecord& Rec = FRecords[Slot];
-    if (Rec.Version > 0) {
-      const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version, Rec.Key);
-      if (R.Outcome == TWriteOutcome::Changed)
-        Refused(Slot, "Record " + KeyText(Rec.Key) +
-                          " was changed by another user after you last read it; it was not deleted. "
-                          "Look at the other user's values, then delete it again if you still want to");
-      if (R.Outcome == TWriteOutcome::Done) AfterOwnWrite(R);
-    }
+    // A record whose values could not be read (Version -1) never matches a stored version.
+    const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version, Rec.Key);
+    if (R.Outcome == TWriteOutcome::Changed)
+      Refused(Slot, "Record " + KeyText(Rec.Key) +
+                        " was changed by another user after you last read it; it was not deleted. "
+                        "Look at the other user's values, then delete it again if you still want to");
+    if (R.Outcome == TWriteOutcome::Done) AfterOwnWrite(R);
     // Missing: another user deleted it already; it only leaves the view.
   }
   FView.Remove(Slot);

@@ -199,3 +199,19 @@ TEST_F(SharedTable, AnImportMakesOtherEnginesReloadEverything) {
   EXPECT_EQ(Column(*B), "1,2,3,10,20,30,40");
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "30");
 }
+
+TEST_F(SharedTable, ARecordMovedBeforeThisEngineReadItIsBroughtUpToDateWhenEdited) {
+  Change(*A, 2, "CustNo", "25");  // B has the key 20 but has not read the record yet
+  B->GotoRecNo(2);
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "20") << "only its key is known";
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "");
+  EXPECT_TRUE(B->IsRecordChanged() == true);
+  TakeTrace();
+  EXPECT_NE(ErrorOf([&] { B->Edit(); }).find("Record CustNo = 20 was changed or deleted by another user"), std::string::npos);
+  EXPECT_EQ(TakeTrace(), "BV;");
+  EXPECT_EQ(B->GetState().ToString(), "Browse");
+  EXPECT_EQ(Column(*B), "10,25,30,40");
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "Co20");
+  B->Edit();
+  B->Cancel();
+}
