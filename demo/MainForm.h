@@ -1,0 +1,89 @@
+// TForm1: the demo's main form, "Memory Table Demo App".
+//
+// Every control and component of the form comes from its stored definition (MainForm.txt, built
+// into the program); the form owns them. Before the definition is read the form publishes its
+// handlers so the definition can bind events to them by name; after it is read the form looks up
+// its fields by component name, and then OnCreate (FormCreate) opens the customer table.
+//
+// The handlers import the desktop table into the engine ("Add Datas"), empty the table, apply and
+// remove the two filter command lines, show the current position and switch the key order; the
+// trigger stored with the data set shows the record count after each post.
+#pragma once
+
+#include <string>
+
+#include "platform/toolkit/Forms.h"
+
+class TGroupBox;
+class TLabel;
+class TEdit;
+class TButton;
+class TRadioGroup;
+class TPanel;
+class TQorFileDBNavigator;
+class TQorFileDBEdit;
+class TQorFileDataSet;
+class TQorFileDataSource;
+class TTable;
+class TDbProcItem;
+
+class TForm1 : public TForm {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TForm1(TComponent* AOwner);
+
+  // The stored definition this form is read from.
+  static const std::string& Definition();
+
+  // Handlers bound by the stored definition.
+  void FormCreate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button4Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void RadioGroup1Click(TObject* Sender);
+  // The cell button of the grid's column 0: Column is the grid column (its published DataField
+  // names the field), DataCell is not used.
+  void QorFileDBGrid1Columns0CellBtnPressed(TObject* Column, TObject* DataCell);
+  void TbMainDBMethods0ExecuteProc(TDbProcItem* Sender, std::string CallUser, bool& AbortNextStep);
+
+  // Fields, found by name once the definition is read.
+  TGroupBox* GroupBox1 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label7 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TButton* Button3 = nullptr;
+  TButton* Button4 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TEdit* Edit3 = nullptr;
+  TButton* Button5 = nullptr;
+  TRadioGroup* RadioGroup1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TLabel* Lb_30073719 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TQorFileDBNavigator* QorFileDBNavigator1 = nullptr;
+  TQorFileDBEdit* QorFileDBEdit1 = nullptr;
+  TQorFileDataSet* TbMain = nullptr;
+  TQorFileDataSource* dsMain = nullptr;
+  TTable* Table1 = nullptr;
+
+ protected:
+  void DefinitionLoaded() override;
+
+ private:
+  void ShowRecordCount();
+  // The component called Name, which must exist and be of class T.
+  template <class T>
+  T* Field(const std::string& Name);
+};
+
+// Registers every class that the demo's stored definition names.
+void RegisterDemoClasses();

@@ -1,0 +1,6 @@
+// The demo's main form definition, built into the program from MainForm.txt.
+#pragma once
+
+#include <string>
+
+const std::string& MainFormDefinition();

@@ -1,0 +1,13 @@
+#include "controls/DataAwareClasses.h"
+#include "demo/MainForm.h"
+#include "platform/desktopdb/Table.h"
+#include "platform/recordengine/RecordEngine.h"
+#include "platform/toolkit/TypInfo.h"
+
+void RegisterDemoClasses() {
+  RegisterToolkitClasses();
+  RegisterDataAwareClasses();
+  RegisterDesktopDbClasses();
+  RegisterRecordEngine();
+  RegisterClass(TForm1::StaticClass());
+}
