@@ -43,7 +43,15 @@ TEngineValue TRecordEngine::Open() {
   FSchema = std::move(Schema);
   FStore = std::move(Store);
   try {
-    TakeFilter(std::vector<TFilterCommand>(FAppliedFilter));
+    try {
+      TakeFilter(std::vector<TFilterCommand>(FAppliedFilter));
+    } catch (const EEngineError&) {
+      // A filter made for another schema: the table opens unfiltered; the data set gives its
+      // lines again after Open, and AddFilterCommand reports what does not fit.
+      FAppliedFilter.clear();
+      FAppliedFields.clear();
+      FFilterWanted = false;
+    }
     LoadKeys();
     if (FFilterWanted) ApplyFilter();
   } catch (...) {

@@ -222,7 +222,7 @@ const TFilterCommand& TRecordEngine::CheckFilterField(const TFilterCommand& C) c
 
 TEngineValue TRecordEngine::AddFilterCommand(const TEngineValue& Line) {
   TFilterCommand C = ParseFilterLine(Line.ToString());
-  if (FSchema) CheckFilterField(C);
+  if (FStore) CheckFilterField(C);
   FFilterLines.push_back(std::move(C));
   return true;
 }
@@ -266,7 +266,11 @@ void TRecordEngine::ApplyFilter() {
 
 void TRecordEngine::SetFiltered(const TEngineValue& Value) {
   FFilterWanted = Value == true;
-  if (!FStore) return;
+  if (!FStore) {
+    // Applied at Open, where the fields can be checked.
+    if (FFilterWanted) FAppliedFilter = FFilterLines;
+    return;
+  }
   CatchUp();
   if (FFilterWanted) {
     try {

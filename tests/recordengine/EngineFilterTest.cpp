@@ -83,3 +83,26 @@ TEST_F(EngineTest, AddFilterCommandRefusesLinesThatCannotApply) {
   EXPECT_NE(ErrorOf([&] { F->SetFiltered(true); }).find("no field named \"Phone\""), std::string::npos);
   EXPECT_TRUE(F->GetFiltered() == false);
 }
+
+TEST_F(EngineTest, AFilterSetBeforeOpenAppliesWhenTheTableOpens) {
+  {
+    auto W = OpenEngine();
+    Add(*W, "1", "", "台北市");
+    Add(*W, "2", "", "高雄市");
+  }
+  auto E = NewEngine();
+  E->AddFilterCommand("d,City,1,2,=,台北,");
+  E->SetFiltered(true);
+  E->Open();
+  EXPECT_TRUE(E->GetFiltered() == true);
+  EXPECT_EQ(Column(*E), "1");
+  E->Close();
+  Dir.Write("customer.SFD", "table customer\nfield CustNo 8 key\nfield Company 40\nfield City 20\nfield Zip 5\n");
+  E->ClearFilterCommands();
+  E->AddFilterCommand("d,Zip,1,2,=,9,");
+  E->SetFiltered(true);
+  Dir.Write("customer.SFD", CustomerSchema);  // Zip is gone again: the table opens unfiltered
+  E->Open();
+  EXPECT_TRUE(E->GetFiltered() == false);
+  EXPECT_EQ(Column(*E), "1,2");
+}
