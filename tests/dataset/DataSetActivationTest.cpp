@@ -181,6 +181,7 @@ TEST_F(DataSetTest, FilterCommandIsACopyAppliedAsOneUpdateAndOnlyAtTheNextActiva
   EXPECT_EQ(Changes, 1);
   EXPECT_EQ(DS->FilterCommand()->Text(), "one\ntwo\n");
   EXPECT_EQ(T.Take(), "");
+  Own->OnChange.Clear();
 }
 
 TEST_F(DataSetTest, AssigningAnotherProcedureCollectionCopiesItsItems) {
