@@ -57,7 +57,7 @@ TEST(KeyCodec, ByteOrderIsNumbersByValueThenTextsAndDecodesExactly) {
   };
   std::mt19937 Rng(7);
   auto RandomValue = [&Rng]() {
-    static const char* const Pieces[] = {"0", "00", "1", "9", "10", "-", ".", "5", "a", "Z", "台", "北", " ", std::string("\0", 1).c_str()};
+    static const char* const Pieces[] = {"0", "00", "1", "9", "10", "-", ".", "5", "a", "Z", "台", "北", " ", "(NUL)"};  // 13: a NUL byte
     std::string V;
     const int N = 1 + static_cast<int>(Rng() % 5);
     for (int I = 0; I < N; ++I) {
