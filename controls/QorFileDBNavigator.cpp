@@ -6,14 +6,14 @@
 
 namespace {
 
-struct TButtonSpec {
+struct TNavButtonPlace {
   const char* Caption;
   int Left;
   const char* Prop;  // the picture and caption properties are named Btn<Prop>Pic, Btn<Prop>Caption
   void (TQorFileDBNavigator::*Click)(TObject*);
 };
 
-constexpr TButtonSpec ButtonSpecs[NavButtonCount] = {
+constexpr TNavButtonPlace ButtonPlaces[NavButtonCount] = {
     {"First", 2, "First", &TQorFileDBNavigator::BtnFirstClick},
     {"Prior", 63, "Prior", &TQorFileDBNavigator::BtnPriorClick},
     {"Next", 123, "Next", &TQorFileDBNavigator::BtnNextClick},
@@ -40,13 +40,13 @@ const TClassInfo& TQorFileDBNavigator::StaticClass() {
     I.Props.push_back(ComponentProperty<C, TQorFileDataSource>("DataSource", &C::DataSource, &C::SetDataSource));
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
-      I.Props.push_back(PersistentProperty<C>(std::string("Btn") + ButtonSpecs[B].Prop + "Pic",
+      I.Props.push_back(PersistentProperty<C>(std::string("Btn") + ButtonPlaces[B].Prop + "Pic",
                                               [Which](C& N) { return N.BtnPic(Which); }));
     }
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
       I.Props.push_back(StringProperty<C>(
-          std::string("Btn") + ButtonSpecs[B].Prop + "Caption", [Which](C& N) { return N.BtnCaption(Which); },
+          std::string("Btn") + ButtonPlaces[B].Prop + "Caption", [Which](C& N) { return N.BtnCaption(Which); },
           [Which](C& N, const std::string& V) { N.SetBtnCaption(Which, V); }));
     }
     I.Props.push_back(EventProperty<C>("OnBeforeNavBtnClick", &C::OnBeforeNavBtnClick));
@@ -68,10 +68,10 @@ TQorFileDBNavigator::TQorFileDBNavigator(TComponent* AOwner) : TPanel(AOwner) {
   for (int B = 0; B < NavButtonCount; ++B) {
     auto* Btn = new TNavBtn(nullptr);
     FButtons[static_cast<size_t>(B)] = Btn;
-    Btn->SetCaption(ButtonSpecs[B].Caption);
-    Btn->SetLeft(ButtonSpecs[B].Left);
+    Btn->SetCaption(ButtonPlaces[B].Caption);
+    Btn->SetLeft(ButtonPlaces[B].Left);
     Btn->SetParent(this);
-    Btn->OnClick = [this, Click = ButtonSpecs[B].Click](TObject* Sender) { (this->*Click)(Sender); };
+    Btn->OnClick = [this, Click = ButtonPlaces[B].Click](TObject* Sender) { (this->*Click)(Sender); };
   }
 }
 

@@ -1,4 +1,5 @@
 // The bound edit and label: their writers, and the edit's keystroke that starts editing.
+#include "platform/toolkit/TypInfo.h"
 #include "tests/controls/ControlsFixture.h"
 
 using DBEditTest = ControlsFixture;
@@ -91,4 +92,48 @@ TEST_F(DBEditTest, AfterItsDataSourceIsRemovedTypingStartsNothing) {
   Edit->KeyPress(Key);
   EXPECT_EQ(T.Take(), "");
   delete Source;
+}
+
+namespace {
+// A class derived from the bound edit: registered, but passed over by every walk.
+class TDerivedDBEdit : public TQorFileDBEdit {
+  T_DECLARE_CLASS()
+  using TQorFileDBEdit::TQorFileDBEdit;
+};
+const TClassInfo& TDerivedDBEdit::StaticClass() {
+  static const TClassInfo Info{"TDerivedDBEdit", &TQorFileDBEdit::StaticClass(), {}, {}, {}};
+  return Info;
+}
+}  // namespace
+
+TEST_F(DBEditTest, BeforeAPostTheEditsTextGoesThroughItsSetDataEvents) {
+  auto* Company = AddEdit("Company", "Company");
+  auto* Derived = new TDerivedDBEdit(Form.get());
+  Derived->SetParent(Form.get());
+  Derived->SetDataSource(Source);
+  Derived->SetDataField("City");
+  Open();
+  Company->OnBeforeSetData = [&](TObject* Sender, std::string Old, std::string& New) {
+    T.Add("before(" + std::string(Sender == Company ? "edit" : "?") + "," + Old + "," + New + ")");
+    New = "Replaced";
+  };
+  Company->OnAfterSetData = [&](TObject*, std::string Value) { T.Add("after(" + Value + ")"); };
+  E.FireHandlers = false;
+  E.State = "Insert";
+  Company->SetText("Typed");
+  Derived->SetText("Derived");
+  DS->DoBeforePost();
+  EXPECT_EQ(T.Take(), "GetState;before(edit,,Typed);SetFieldValue(Company,Replaced);after(Replaced);GetState");
+  EXPECT_EQ(Company->Text(), "Typed");
+
+  E.State = "Edit";
+  DS->DoBeforePost();
+  EXPECT_EQ(T.Take(),
+            "GetState;GetState;IsKeyField(Company);GetFieldValue(Company);before(edit,Replaced,Typed);"
+            "SetFieldValue(Company,Replaced);after(Replaced)");
+
+  E.State = "Browse";
+  Derived->SetText("");
+  Source->RefreshControls();
+  EXPECT_EQ(Derived->Text(), "") << "a derived class is not redrawn either";
 }
