@@ -41,7 +41,7 @@ std::string CompanyFor(const std::string& Key) { return "Company of " + Key; }
 
 }  // namespace
 
-TEST_F(EngineTest, KilledWritersLoseNoAcknowledgedPostAndLeaveASoundFile) {
+TEST_F(RecordEngine, KilledWritersLoseNoAcknowledgedPostAndLeaveASoundFile) {
   OpenEngine()->Close();  // create the table
   std::mt19937 Rng(std::random_device{}());
   std::set<std::string> Acknowledged;

@@ -5,7 +5,7 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
 
-TEST_F(EngineTest, AnAccessFileGrantsEachUserNoMoreThanItSays) {
+TEST_F(RecordEngine, AnAccessFileGrantsEachUserNoMoreThanItSays) {
   Dir.Write("rights.acc",
             "user Explorer: read\n"
             "user Clerk: insert\n"
@@ -46,7 +46,7 @@ TEST_F(EngineTest, AnAccessFileGrantsEachUserNoMoreThanItSays) {
   EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
 }
 
-TEST_F(EngineTest, TheReadOnlyFlagRefusesEveryWrite) {
+TEST_F(RecordEngine, TheReadOnlyFlagRefusesEveryWrite) {
   auto E = OpenEngine();
   Add(*E, "1");
   E->SetDataReadOnly(true);
@@ -91,7 +91,7 @@ struct TTriggerSet {
 
 }  // namespace
 
-TEST_F(EngineTest, TriggersRunAtTheirMomentsWithTheAccessUser) {
+TEST_F(RecordEngine, TriggersRunAtTheirMomentsWithTheAccessUser) {
   TTriggerSet Triggers(Trace);
   auto E = OpenEngine();
   E->SetDbMethods(&Triggers.Methods);
@@ -113,7 +113,7 @@ TEST_F(EngineTest, TriggersRunAtTheirMomentsWithTheAccessUser) {
   EXPECT_EQ(TakeTrace(), "S:Insert;B:Insert;S:Browse;D;");
 }
 
-TEST_F(EngineTest, ABeforeTriggerThatAbortsStopsItsStepWithAnErrorNamingIt) {
+TEST_F(RecordEngine, ABeforeTriggerThatAbortsStopsItsStepWithAnErrorNamingIt) {
   TTriggerSet Triggers(Trace);
   auto E = OpenEngine();
   Add(*E, "1");
@@ -151,7 +151,7 @@ TEST_F(EngineTest, ABeforeTriggerThatAbortsStopsItsStepWithAnErrorNamingIt) {
   EXPECT_EQ(Column(*Again), "1,3") << "nothing of the stopped steps reached the file";
 }
 
-TEST_F(EngineTest, TheBeforePostHandlerFillsThePendingRecordButCannotNestWrites) {
+TEST_F(RecordEngine, TheBeforePostHandlerFillsThePendingRecordButCannotNestWrites) {
   auto E = NewEngine();
   IFileDataSet* Raw = E.Get();
   std::string Nested;

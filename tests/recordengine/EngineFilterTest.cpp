@@ -8,7 +8,7 @@ const char* const DemoTo = "過濾客戶結束條件,CustNo,1,2,<=,45,";
 
 }  // namespace
 
-TEST_F(EngineTest, TheDemoLinesKeepCustomersWhoseFirstTwoDigitsAreFrom13To45) {
+TEST_F(RecordEngine, TheDemoLinesKeepCustomersWhoseFirstTwoDigitsAreFrom13To45) {
   auto E = OpenEngine();
   std::string Expected;
   int32_t Total = 1;
@@ -39,7 +39,7 @@ TEST_F(EngineTest, TheDemoLinesKeepCustomersWhoseFirstTwoDigitsAreFrom13To45) {
   EXPECT_EQ(E->GetRecordCount().ToInteger(), Total) << "no lines: every record";
 }
 
-TEST_F(EngineTest, FiltersCompareTraditionalChineseByCharacterAndRecordsPostedStayShown) {
+TEST_F(RecordEngine, FiltersCompareTraditionalChineseByCharacterAndRecordsPostedStayShown) {
   auto E = OpenEngine();
   Add(*E, "1", "甲", "台北市");
   Add(*E, "2", "乙", "台中市");
@@ -65,7 +65,7 @@ TEST_F(EngineTest, FiltersCompareTraditionalChineseByCharacterAndRecordsPostedSt
   EXPECT_EQ(Column(*E), "1,2,3,5");
 }
 
-TEST_F(EngineTest, AddFilterCommandRefusesLinesThatCannotApply) {
+TEST_F(RecordEngine, AddFilterCommandRefusesLinesThatCannotApply) {
   auto E = OpenEngine();
   EXPECT_EQ(ErrorOf([&] { E->AddFilterCommand("x,Custno,1,2,>=,13"); }),
             "Filter command \"x,Custno,1,2,>=,13\" is refused: it must end with a comma after the field value "
@@ -84,7 +84,7 @@ TEST_F(EngineTest, AddFilterCommandRefusesLinesThatCannotApply) {
   EXPECT_TRUE(F->GetFiltered() == false);
 }
 
-TEST_F(EngineTest, AFilterSetBeforeOpenAppliesWhenTheTableOpens) {
+TEST_F(RecordEngine, AFilterSetBeforeOpenAppliesWhenTheTableOpens) {
   {
     auto W = OpenEngine();
     Add(*W, "1", "", "台北市");

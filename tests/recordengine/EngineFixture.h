@@ -39,7 +39,7 @@ inline const char* const CustomerSchema =
     "field Company 40\n"
     "field City 20\n";
 
-class EngineTest : public ::testing::Test {
+class RecordEngine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     CoInitialize();

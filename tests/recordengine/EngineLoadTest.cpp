@@ -10,7 +10,7 @@ std::string CompanyOf(int I) { return "Company " + std::to_string(I) + (I % 3 ? 
 
 }  // namespace
 
-TEST_F(EngineTest, ValuesReadThroughAnyPathBelongToTheirRecords) {
+TEST_F(RecordEngine, ValuesReadThroughAnyPathBelongToTheirRecords) {
   constexpr int N = 5000;
   {
     auto W = OpenEngine();

@@ -2,10 +2,10 @@
 #include "platform/recordengine/RecordStore.h"
 #include "tests/recordengine/EngineFixture.h"
 
-class SharedTable : public EngineTest {
+class RecordEngineShared : public RecordEngine {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    RecordEngine::SetUp();
     A = OpenEngine("A");
     for (const char* K : {"10", "20", "30", "40"}) Add(*A, K, std::string("Co") + K);
     B = OpenEngine("B");
@@ -25,7 +25,7 @@ class SharedTable : public EngineTest {
   TComPtr<IFileDataSet> A, B;
 };
 
-TEST_F(SharedTable, ResyncBringsInOtherUsersChangesAndKeepsTheCursorOnItsRecord) {
+TEST_F(RecordEngineShared, ResyncBringsInOtherUsersChangesAndKeepsTheCursorOnItsRecord) {
   B->GotoRecNo(3);  // "30"
   Add(*A, "05", "New");
   Change(*A, 2, "Company", "Changed");  // "10" (after "05")
@@ -49,7 +49,7 @@ TEST_F(SharedTable, ResyncBringsInOtherUsersChangesAndKeepsTheCursorOnItsRecord)
   EXPECT_EQ(Resync(*A), 0) << "an engine is not told about its own writes";
 }
 
-TEST_F(SharedTable, ResyncFollowsAKeyChangeAndADeletedCurrentRecord) {
+TEST_F(RecordEngineShared, ResyncFollowsAKeyChangeAndADeletedCurrentRecord) {
   B->GotoRecNo(2);  // "20"
   Change(*A, 2, "CustNo", "35");
   EXPECT_EQ(Resync(*B), 1);
@@ -70,7 +70,7 @@ TEST_F(SharedTable, ResyncFollowsAKeyChangeAndADeletedCurrentRecord) {
   EXPECT_EQ(Column(*B, "Company"), Column(*A, "Company"));
 }
 
-TEST_F(SharedTable, APostOverARecordAnotherUserChangedIsRefused) {
+TEST_F(RecordEngineShared, APostOverARecordAnotherUserChangedIsRefused) {
   B->GotoRecNo(1);
   B->Edit();
   B->SetFieldValue("Company", "B's change");
@@ -90,7 +90,7 @@ TEST_F(SharedTable, APostOverARecordAnotherUserChangedIsRefused) {
   EXPECT_EQ(C->GetFieldValue("Company").ToString(), "B's change");
 }
 
-TEST_F(SharedTable, ChangesAreDetectedAndStaleDeletesRefused) {
+TEST_F(RecordEngineShared, ChangesAreDetectedAndStaleDeletesRefused) {
   B->GotoRecNo(2);
   EXPECT_TRUE(B->IsRecordChanged() == false);
   Change(*A, 2, "City", "台北市");
@@ -117,7 +117,7 @@ TEST_F(SharedTable, ChangesAreDetectedAndStaleDeletesRefused) {
   B->Cancel();
 }
 
-TEST_F(SharedTable, GotoFilteredPositionReloadsTheRecordItMovesTo) {
+TEST_F(RecordEngineShared, GotoFilteredPositionReloadsTheRecordItMovesTo) {
   EXPECT_EQ(Column(*B, "Company"), "Co10,Co20,Co30,Co40");  // read before A changes one
   Change(*A, 3, "Company", "Fresh");
   B->GotoRecNo(3);
@@ -132,7 +132,7 @@ TEST_F(SharedTable, GotoFilteredPositionReloadsTheRecordItMovesTo) {
   EXPECT_EQ(Column(*B, "Company"), "Co10,Co20,Fresh,Co40");
 }
 
-TEST_F(SharedTable, SetFilteredAndOptionAFollowOtherUsers) {
+TEST_F(RecordEngineShared, SetFilteredAndOptionAFollowOtherUsers) {
   Add(*A, "15");
   B->SetFiltered(false);
   EXPECT_EQ(Column(*B), "10,15,20,30,40");
@@ -145,7 +145,7 @@ TEST_F(SharedTable, SetFilteredAndOptionAFollowOtherUsers) {
   EXPECT_EQ(Resync(*B), 0);
 }
 
-TEST_F(SharedTable, TwoProcessesShareTheTable) {
+TEST_F(RecordEngineShared, TwoProcessesShareTheTable) {
   B->GotoRecNo(4);
   const pid_t Child = fork();
   if (Child == 0) {
@@ -172,7 +172,7 @@ TEST_F(SharedTable, TwoProcessesShareTheTable) {
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "40");
 }
 
-TEST_F(SharedTable, AnImportMakesOtherEnginesReloadEverything) {
+TEST_F(RecordEngineShared, AnImportMakesOtherEnginesReloadEverything) {
   B->GotoRecNo(3);  // "30"
   {
     const TSchema Schema = LoadSchemaFile(Dir.File("customer.SFD"));
@@ -200,7 +200,7 @@ TEST_F(SharedTable, AnImportMakesOtherEnginesReloadEverything) {
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "30");
 }
 
-TEST_F(SharedTable, ARecordMovedBeforeThisEngineReadItIsBroughtUpToDateWhenEdited) {
+TEST_F(RecordEngineShared, ARecordMovedBeforeThisEngineReadItIsBroughtUpToDateWhenEdited) {
   Change(*A, 2, "CustNo", "25");  // B has the key 20 but has not read the record yet
   B->GotoRecNo(2);
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "20") << "only its key is known";

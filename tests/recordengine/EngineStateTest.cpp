@@ -1,7 +1,7 @@
 // States, notifications, the cursor beside the pending record, keys, sizes, order, persistence.
 #include "tests/recordengine/EngineFixture.h"
 
-TEST_F(EngineTest, EachOperationSendsItsNotificationsInOrder) {
+TEST_F(RecordEngine, EachOperationSendsItsNotificationsInOrder) {
   auto E = NewEngine();
   EXPECT_EQ(E->GetState().ToString(), "InActive");
   EXPECT_TRUE(E->Open() == true);
@@ -44,7 +44,7 @@ TEST_F(EngineTest, EachOperationSendsItsNotificationsInOrder) {
   EXPECT_EQ(TakeTrace(), "");
 }
 
-TEST_F(EngineTest, CursorMovesWhileARecordIsPendingAndPostMakesItCurrent) {
+TEST_F(RecordEngine, CursorMovesWhileARecordIsPendingAndPostMakesItCurrent) {
   auto E = OpenEngine();
   EXPECT_TRUE(E->GetBof() == true);
   EXPECT_TRUE(E->GetEof() == true);
@@ -80,7 +80,7 @@ TEST_F(EngineTest, CursorMovesWhileARecordIsPendingAndPostMakesItCurrent) {
   EXPECT_EQ(E->GetRecordCount().ToInteger(), 4);
 }
 
-TEST_F(EngineTest, WrongStateUnknownFieldsAndEmptyViewAreErrors) {
+TEST_F(RecordEngine, WrongStateUnknownFieldsAndEmptyViewAreErrors) {
   auto E = NewEngine();
   EXPECT_TRUE(E->FieldExists("CustNo") == false) << "no schema read before Open";
   EXPECT_EQ(E->GetFieldCount().ToInteger(), 0);
@@ -111,7 +111,7 @@ TEST_F(EngineTest, WrongStateUnknownFieldsAndEmptyViewAreErrors) {
   EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), "");
 }
 
-TEST_F(EngineTest, KeysAreUniqueAndNotEmptyAndARefusedPostKeepsThePendingRecord) {
+TEST_F(RecordEngine, KeysAreUniqueAndNotEmptyAndARefusedPostKeepsThePendingRecord) {
   auto E = OpenEngine();
   Add(*E, "1221", "Kauai Dive Shoppe");
   E->Insert();
@@ -133,7 +133,7 @@ TEST_F(EngineTest, KeysAreUniqueAndNotEmptyAndARefusedPostKeepsThePendingRecord)
   EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
 }
 
-TEST_F(EngineTest, SizesCountCharactersAndNameFieldAndSize) {
+TEST_F(RecordEngine, SizesCountCharactersAndNameFieldAndSize) {
   auto E = OpenEngine();
   E->Insert();
   const std::string Forty = [] {
@@ -152,7 +152,7 @@ TEST_F(EngineTest, SizesCountCharactersAndNameFieldAndSize) {
   EXPECT_EQ(E->GetFieldValue("Company").ToString(), Forty);
 }
 
-TEST_F(EngineTest, KeyOrderIsNumericForNumbersAndCanBeReversed) {
+TEST_F(RecordEngine, KeyOrderIsNumericForNumbersAndCanBeReversed) {
   auto E = OpenEngine();
   for (const char* K : {"10", "9", "100", "A1", "B", "-5", "007", "7", "1.5"}) Add(*E, K);
   EXPECT_EQ(Column(*E), "-5,1.5,7,007,9,10,100,A1,B");
@@ -173,7 +173,7 @@ TEST_F(EngineTest, KeyOrderIsNumericForNumbersAndCanBeReversed) {
   EXPECT_EQ(Column(*E), "-5,1.5,7,007,9,10,50,100,A1,B");
 }
 
-TEST_F(EngineTest, DataSurvivesReopeningAndTheSchemaMayGrowAtTheEnd) {
+TEST_F(RecordEngine, DataSurvivesReopeningAndTheSchemaMayGrowAtTheEnd) {
   {
     auto E = OpenEngine();
     Add(*E, "1", "One", "台北市");
@@ -195,7 +195,7 @@ TEST_F(EngineTest, DataSurvivesReopeningAndTheSchemaMayGrowAtTheEnd) {
   EXPECT_EQ(ErrorOf([&] { E->Open(); }), Dir.File("bad.SFD") + " line 3: size \"x\" of field City must be a whole number from 1 to 4000 (characters)");
 }
 
-TEST_F(EngineTest, RelativeSchemaNamesUseTheCurrentFolderAndDataLivesBesideTheSchema) {
+TEST_F(RecordEngine, RelativeSchemaNamesUseTheCurrentFolderAndDataLivesBesideTheSchema) {
   std::filesystem::create_directory(Dir.File("sub"));
   Dir.Write("sub/t.SFD", "table t\ndata ../data/t.db\nfield CustNo 5 key\nfield Company 5\nfield City 5\n");
   std::filesystem::create_directory(Dir.File("data"));
@@ -209,7 +209,7 @@ TEST_F(EngineTest, RelativeSchemaNamesUseTheCurrentFolderAndDataLivesBesideTheSc
   EXPECT_TRUE(std::filesystem::exists(Dir.File("data/t.db")));
 }
 
-TEST_F(EngineTest, AnInMemoryTableIsPrivateToItsEngine) {
+TEST_F(RecordEngine, AnInMemoryTableIsPrivateToItsEngine) {
   Dir.Write("mem.SFD", "table t\ndata :memory:\nfield CustNo 5 key\nfield Company 5\nfield City 5\n");
   auto A = NewEngine("", "mem.SFD");
   auto B = NewEngine("", "mem.SFD");
@@ -222,7 +222,7 @@ TEST_F(EngineTest, AnInMemoryTableIsPrivateToItsEngine) {
   EXPECT_EQ(A->GetRecordCount().ToInteger(), 0);
 }
 
-TEST_F(EngineTest, CompositeKeysOrderByEachKeyFieldInTurn) {
+TEST_F(RecordEngine, CompositeKeysOrderByEachKeyFieldInTurn) {
   Dir.Write("orders.SFD", "table orders\nfield CustNo 8 key\nfield Company 40\nfield City 20 key\n");
   auto E = NewEngine("", "orders.SFD");
   E->Open();
