@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
   } catch (const std::exception& E) {
     std::cerr << "The main form could not be created: " << E.what() << "\n";
+    Application->Finalize();
     return 1;
   }
   if (const char* Shot = std::getenv("QF_DEMO_SCREENSHOT"); Shot != nullptr && *Shot != '\0') {
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
     if (!Form1->SaveScreenshot(Shot)) std::cerr << "Could not write the screenshot " << Shot << "\n";
   }
   Application->Run();
+  Application->Finalize();
   return 0;
 }

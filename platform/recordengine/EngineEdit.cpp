@@ -70,6 +70,9 @@ void TRecordEngine::Insert() {
   P.Fields.assign(FSchema->Fields.size(), std::string());
   FPending = std::move(P);
   SetState(TState::Insert);
+  // Bound controls redraw on data changes only; in state "Insert" that redraw empties them, so
+  // no value shown for the previous record can be copied into the new one when it is posted.
+  Notify(FOnDataChanged);
   RunTriggers(trgAfterInsert);
 }
 
@@ -200,6 +203,8 @@ void TRecordEngine::Cancel() {
   FPending.reset();
   SetState(TState::Cancel);
   SetState(TState::Browse);
+  // The controls show the current record as stored again, not what was typed for the dropped one.
+  Notify(FOnDataChanged);
 }
 
 void TRecordEngine::Delete() {

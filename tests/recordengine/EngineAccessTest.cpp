@@ -98,7 +98,7 @@ TEST_F(RecordEngine, TriggersRunAtTheirMomentsWithTheAccessUser) {
   E->SetAccessUser("Designer");
   TakeTrace();
   E->Insert();
-  EXPECT_EQ(TakeTrace(), "T:BeforeInsert:Designer;S:Insert;T:AfterInsert:Designer;");
+  EXPECT_EQ(TakeTrace(), "T:BeforeInsert:Designer;S:Insert;D;T:AfterInsert:Designer;");
   E->SetFieldValue("CustNo", "1");
   E->Post();
   EXPECT_EQ(TakeTrace(), "B:Insert;T:BeforePost:Designer;S:Browse;D;T:AfterPost:Designer;");
@@ -110,7 +110,7 @@ TEST_F(RecordEngine, TriggersRunAtTheirMomentsWithTheAccessUser) {
   EXPECT_EQ(TakeTrace(), "T:BeforeDelete:Designer;D;T:AfterDelete:Designer;");
   E->SetDbMethods(nullptr);
   Add(*E, "2");
-  EXPECT_EQ(TakeTrace(), "S:Insert;B:Insert;S:Browse;D;");
+  EXPECT_EQ(TakeTrace(), "S:Insert;D;B:Insert;S:Browse;D;");
 }
 
 TEST_F(RecordEngine, ABeforeTriggerThatAbortsStopsItsStepWithAnErrorNamingIt) {

@@ -7,7 +7,7 @@ TEST_F(RecordEngine, EachOperationSendsItsNotificationsInOrder) {
   EXPECT_TRUE(E->Open() == true);
   EXPECT_EQ(TakeTrace(), "S:Browse;");
   E->Insert();
-  EXPECT_EQ(TakeTrace(), "S:Insert;");
+  EXPECT_EQ(TakeTrace(), "S:Insert;D;") << "the new state, then a data change that clears bound controls";
   E->SetFieldValue("CustNo", "1221");
   EXPECT_EQ(TakeTrace(), "");
   EXPECT_TRUE(E->Post() == true);
@@ -17,7 +17,7 @@ TEST_F(RecordEngine, EachOperationSendsItsNotificationsInOrder) {
   E->Edit();
   EXPECT_EQ(TakeTrace(), "S:Edit;");
   E->Cancel();
-  EXPECT_EQ(TakeTrace(), "S:Cancel;S:Browse;") << "Cancel is reported, then Browse";
+  EXPECT_EQ(TakeTrace(), "S:Cancel;S:Browse;D;") << "Cancel is reported, then Browse, then the stored data";
   E->Cancel();
   EXPECT_EQ(TakeTrace(), "") << "nothing to cancel";
   E->First();
