@@ -29,9 +29,6 @@ TQorFileDBEdit::TQorFileDBEdit(TComponent* AOwner) : TEdit(AOwner) {
 
 TQorFileDBEdit::~TQorFileDBEdit() {
   if (FDataSource != nullptr) FDataSource->UnregisterDBEdit(this);
-  // Leave the parent while this is still a windowed control, so it drops it from its windowed
-  // children and tab order.
-  SetParent(nullptr);
 }
 
 void TQorFileDBEdit::SetDataSource(TQorFileDataSource* Value) {

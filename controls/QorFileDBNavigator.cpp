@@ -79,14 +79,9 @@ TQorFileDBNavigator::~TQorFileDBNavigator() {
   // A destroyed navigator must not stay in its data source's registry.
   if (FDataSource != nullptr) FDataSource->UnregisterDBNavigator(this);
   for (auto*& Btn : FButtons) {
-    // Leave the panel before going, so the panel never holds a freed child.
-    Btn->SetParent(nullptr);
     delete Btn;
     Btn = nullptr;
   }
-  // Leave the parent while this is still a windowed control, so it drops it from its windowed
-  // children and tab order.
-  SetParent(nullptr);
 }
 
 void TQorFileDBNavigator::Resize() {

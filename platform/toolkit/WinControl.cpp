@@ -75,13 +75,12 @@ void TWinControl::InsertChild(TControl* AControl) {
 }
 
 void TWinControl::RemoveChild(TControl* AControl) {
-  auto* W = dynamic_cast<TWinControl*>(AControl);
-  if (W != nullptr) {
-    std::erase(FWinControls, W);
-    std::erase(FTabList, W);
-  } else {
-    std::erase(FControls, AControl);
-  }
+  // By identity, not by class: a windowed child that is being destroyed has already lost its
+  // windowed part when its base destructor takes it out of its parent.
+  const auto Same = [AControl](const TControl* C) { return C == AControl; };
+  std::erase_if(FWinControls, Same);
+  std::erase_if(FTabList, Same);
+  std::erase_if(FControls, Same);
   AControl->FParent = nullptr;
   if (TCustomForm* Form = GetParentForm(this)) Form->ControlRemoved(AControl);
   if (QWidget* Child = WidgetOf(AControl)) {

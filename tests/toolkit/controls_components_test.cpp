@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Menus.h"
@@ -114,3 +115,17 @@ TEST(Components, ChildOrderPutsNonWindowedControlsFirst) {
 }
 
 }  // namespace
+
+TEST(Components, DeletingAWindowedChildTakesItOutOfItsParent) {
+  TPanel Parent(nullptr);
+  auto* Edit = new TEdit(nullptr);
+  Edit->SetParent(&Parent);
+  auto* Button = new TButton(nullptr);
+  Button->SetParent(&Parent);
+  delete Edit;
+  ASSERT_EQ(Parent.ControlCount(), 1);
+  EXPECT_EQ(Parent.Controls(0), Button);
+  std::vector<TWinControl*> Tabs;
+  Parent.GetTabOrderList(Tabs);
+  EXPECT_EQ(Tabs, std::vector<TWinControl*>{Button});
+}
