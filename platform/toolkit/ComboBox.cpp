@@ -137,6 +137,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
   });
   SetStyle(csDropDown);
   SetTabStop(true);
+  SetParentColor(false);
   SetColor(clWindow);
   SetBounds(0, 0, 145, 21);
 }

@@ -220,13 +220,18 @@ namespace {
 
 void ApplyPalette(QWidget* W, TColor Back, TColor Fore) {
   QPalette P = W->palette();
-  QColor B = ToQColor(Back);
-  QColor F = ToQColor(Fore);
-  P.setColor(QPalette::Window, B);
-  P.setColor(QPalette::Base, B);
-  P.setColor(QPalette::WindowText, F);
-  P.setColor(QPalette::Text, F);
-  P.setColor(QPalette::ButtonText, F);
+  const QColor B = ToQColor(Back);
+  const QColor F = ToQColor(Fore);
+  // The text of a disabled control stays greyed: the font colour is for the enabled look only.
+  const QColor Grey = P.color(QPalette::Disabled, QPalette::ButtonText);
+  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor Text = Group == QPalette::Disabled ? Grey : F;
+    P.setColor(Group, QPalette::Window, B);
+    P.setColor(Group, QPalette::Base, B);
+    P.setColor(Group, QPalette::WindowText, Text);
+    P.setColor(Group, QPalette::Text, Text);
+    P.setColor(Group, QPalette::ButtonText, Text);
+  }
   W->setPalette(P);
 }
 

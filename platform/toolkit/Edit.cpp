@@ -64,6 +64,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   });
   QObject::connect(W, &QLineEdit::textEdited, W, [this](const QString&) { FModified = true; });
   SetTabStop(true);
+  SetParentColor(false);
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
 }

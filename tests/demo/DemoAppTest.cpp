@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -147,6 +148,7 @@ TEST_F(DemoAppTest, ImportFilterOrderAndEmptyAsTheLabelsShow) {
   EXPECT_EQ(Count(), std::to_string(FilteredCount(Numbers)));
   Click(Form->Button5);  // the current position in the filtered view
   EXPECT_EQ(Form->Edit3->Text(), "1");
+  if (const char* Shot = std::getenv("QF_DEMO_TEST_SCREENSHOT")) Form->SaveScreenshot(Shot);
   const int Head = std::stoi(Shown().substr(0, 2));
   EXPECT_TRUE(Head >= 13 && Head <= 45) << Shown();
 

@@ -129,3 +129,16 @@ TEST(Components, DeletingAWindowedChildTakesItOutOfItsParent) {
   Parent.GetTabOrderList(Tabs);
   EXPECT_EQ(Tabs, std::vector<TWinControl*>{Button});
 }
+
+TEST(Components, EditsKeepTheirWindowColourInsideAColouredParent) {
+  TPanel Parent(nullptr);
+  Parent.SetColor(clGray);
+  auto* Edit = new TEdit(nullptr);
+  auto* Combo = new TComboBox(nullptr);
+  Edit->SetParent(&Parent);
+  Combo->SetParent(&Parent);
+  EXPECT_FALSE(Edit->ParentColor());
+  EXPECT_EQ(Edit->Color(), clWindow);
+  EXPECT_FALSE(Combo->ParentColor());
+  EXPECT_EQ(Combo->Color(), clWindow);
+}
