@@ -42,14 +42,6 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   InitFromDefinition(Definition(), "MainForm.txt");
 }
 
-template <class T>
-T* TForm1::Field(const std::string& Name) {
-  T* Found = dynamic_cast<T*>(FindComponent(Name));
-  if (Found == nullptr)
-    throw EComponentError("The form definition has no " + T::StaticClass().Name + " called " + Name);
-  return Found;
-}
-
 void TForm1::DefinitionLoaded() {
   GroupBox1 = Field<TGroupBox>("GroupBox1");
   Label3 = Field<TLabel>("Label3");

@@ -80,9 +80,10 @@ class TForm1 : public TForm {
 
  private:
   void ShowRecordCount();
-  // The component called Name, which must exist and be of class T.
   template <class T>
-  T* Field(const std::string& Name);
+  T* Field(const std::string& Name) {
+    return FindOwnedComponent<T>(*this, Name);
+  }
 };
 
 // Registers every class that the demo's stored definition names.

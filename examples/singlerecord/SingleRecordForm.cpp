@@ -92,15 +92,6 @@ end
   return Text;
 }
 
-namespace {
-template <class T>
-T* Find(TComponent* Root, const std::string& Name) {
-  auto* Found = dynamic_cast<T*>(Root->FindComponent(Name));
-  if (Found == nullptr) throw EComponentError("The form definition has no " + T::StaticClass().Name + " " + Name);
-  return Found;
-}
-}  // namespace
-
 TSingleRecordForm::TSingleRecordForm(TComponent* AOwner, std::string DataFolder)
     : TForm(AOwner), FDataFolder(std::move(DataFolder)) {
   PublishMethod("FormCreate", std::function<void(TObject*)>([this](TObject* S) { FormCreate(S); }));
@@ -113,13 +104,13 @@ std::string& TSingleRecordForm::DefaultDataFolder() {
 }
 
 void TSingleRecordForm::DefinitionLoaded() {
-  TbCustomer = Find<TQorFileDataSet>(this, "TbCustomer");
-  dsCustomer = Find<TQorFileDataSource>(this, "dsCustomer");
-  EditCustNo = Find<TQorFileDBEdit>(this, "EditCustNo");
-  EditCompany = Find<TQorFileDBEdit>(this, "EditCompany");
-  TextCity = Find<TQorFileDBText>(this, "TextCity");
-  Navigator = Find<TQorFileDBNavigator>(this, "Navigator");
-  LabelStatus = Find<TLabel>(this, "LabelStatus");
+  TbCustomer = FindOwnedComponent<TQorFileDataSet>(*this, "TbCustomer");
+  dsCustomer = FindOwnedComponent<TQorFileDataSource>(*this, "dsCustomer");
+  EditCustNo = FindOwnedComponent<TQorFileDBEdit>(*this, "EditCustNo");
+  EditCompany = FindOwnedComponent<TQorFileDBEdit>(*this, "EditCompany");
+  TextCity = FindOwnedComponent<TQorFileDBText>(*this, "TextCity");
+  Navigator = FindOwnedComponent<TQorFileDBNavigator>(*this, "Navigator");
+  LabelStatus = FindOwnedComponent<TLabel>(*this, "LabelStatus");
   Navigator->OnAfterNavBtnClick = [this](TObject*, std::string) { ShowStatus(); };
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/toolkit/Events.h"
 #include "platform/toolkit/Persistent.h"
+#include "platform/toolkit/TypInfo.h"
 
 enum TOperation { opInsert, opRemove };
 
@@ -105,3 +106,13 @@ class TComponent : public TPersistent {
   TComponentState FComponentState = 0;
   std::map<std::string, std::any> FMethods;
 };
+
+// The component called Name that Owner owns, which must exist and be of class T (or derive from
+// it); a form class uses it to find its fields once its stored definition is read.
+template <class T>
+T* FindOwnedComponent(const TComponent& Owner, const std::string& Name) {
+  auto* Found = dynamic_cast<T*>(Owner.FindComponent(Name));
+  if (Found == nullptr)
+    throw EComponentError("The form definition has no " + T::StaticClass().Name + " called " + Name);
+  return Found;
+}
