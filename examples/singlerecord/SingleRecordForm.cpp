@@ -135,9 +135,6 @@ void TSingleRecordForm::EnsureSchema(const std::string& Folder) {
 
 void TSingleRecordForm::AddSampleCustomers() {
   if (!TbCustomer->Active() || !TbCustomer->IsEmpty()) return;
-  // Unbound while the samples go in: before each post the data set copies the bound edits' texts
-  // into the record, and they show the previous customer, not the one written here.
-  dsCustomer->SetDataSet(nullptr);
   const char* Samples[][3] = {{"1221", "Kauai Dive Shoppe", "Kapaa Kauai"},
                               {"1231", "Unisco", "Freeport"},
                               {"1351", "Sight Diver", "Kato Paphos"}};
@@ -149,8 +146,6 @@ void TSingleRecordForm::AddSampleCustomers() {
     TbCustomer->Post();
   }
   TbCustomer->Engine()->First();
-  dsCustomer->SetDataSet(TbCustomer);
-  dsCustomer->RefreshNavigators();
   ShowStatus();
 }
 
