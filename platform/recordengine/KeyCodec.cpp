@@ -88,18 +88,11 @@ void AppendKeyComponent(std::string& Out, std::string_view Value) {
     AppendEscaped(Out, Value);
     return;
   }
-  bool Negative = false;
-  std::string_view S = Value;
-  if (S.front() == '-') {
-    Negative = true;
-    S.remove_prefix(1);
-  }
-  const size_t Dot = S.find('.');
-  std::string_view Int = S.substr(0, Dot);
-  std::string_view Frac = Dot == std::string_view::npos ? std::string_view() : S.substr(Dot + 1);
-  while (!Int.empty() && Int.front() == '0') Int.remove_prefix(1);
-  while (!Frac.empty() && Frac.back() == '0') Frac.remove_suffix(1);
-  const bool Zero = Int.empty() && Frac.empty();
+  const TDecimal D = SplitDecimal(Value);
+  const bool Negative = D.Negative;
+  const std::string_view Int = D.Int;
+  const std::string_view Frac = D.Frac;
+  const bool Zero = D.IsZero();
   if (Zero) {
     Out += static_cast<char>(TagZero);
   } else {

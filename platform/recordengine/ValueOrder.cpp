@@ -1,15 +1,6 @@
 #include "platform/recordengine/ValueOrder.h"
 
-namespace {
-
-struct TDecimal {
-  bool Negative = false;
-  std::string_view Int;   // no leading zeros; empty for zero
-  std::string_view Frac;  // no trailing zeros
-  bool IsZero() const { return Int.empty() && Frac.empty(); }
-};
-
-TDecimal Split(std::string_view S) {
+TDecimal SplitDecimal(std::string_view S) {
   TDecimal D;
   if (!S.empty() && S.front() == '-') {
     D.Negative = true;
@@ -25,6 +16,8 @@ TDecimal Split(std::string_view S) {
   if (D.IsZero()) D.Negative = false;
   return D;
 }
+
+namespace {
 
 int Sign(int V) { return (V > 0) - (V < 0); }
 
@@ -50,8 +43,8 @@ bool IsNumberText(std::string_view S) {
 }
 
 int CompareNumbers(std::string_view A, std::string_view B) {
-  const TDecimal X = Split(A);
-  const TDecimal Y = Split(B);
+  const TDecimal X = SplitDecimal(A);
+  const TDecimal Y = SplitDecimal(B);
   if (X.Negative != Y.Negative) return X.Negative ? -1 : 1;
   const int M = CompareMagnitude(X, Y);
   return X.Negative ? -M : M;

@@ -14,6 +14,17 @@
 #include <string_view>
 
 bool IsNumberText(std::string_view S);
+
+// A number text taken apart: sign, integer digits without leading zeros (empty for zero) and
+// fraction digits without trailing zeros. Zero is never negative. The views point into the text.
+struct TDecimal {
+  bool Negative = false;
+  std::string_view Int;
+  std::string_view Frac;
+  bool IsZero() const { return Int.empty() && Frac.empty(); }
+};
+// S must be a number text (IsNumberText).
+TDecimal SplitDecimal(std::string_view S);
 // Both must be number texts. Negative, zero or positive as A is below, equal to or above B.
 int CompareNumbers(std::string_view A, std::string_view B);
 // The pairwise rule of filters.
