@@ -274,6 +274,9 @@ void TControl::UpdateWidget() {
 
 // ---- Painting -----------------------------------------------------------------------------------
 
+// The platform side reads the role, name and value when asked; nothing is pushed yet.
+void TControl::AccessibleChanged() {}
+
 void TControl::Invalidate() {
   if (QWidget* W = WidgetOf(this)) W->update();
 }

@@ -41,6 +41,23 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// What a control is, as assistive technology (a screen reader) is told. arDefault leaves it to
+// the platform widget's own role (an edit is an editable text, a button a push button, ...).
+enum TAccessibleRole {
+  arDefault,
+  arFrame,
+  arLabel,
+  arEditableText,
+  arComboBox,
+  arPushButton,
+  arGrouping,
+  arRadioButton,
+  arPanel,
+  arTable,
+  arColumnHeader,
+  arCell,
+};
+
 enum TShiftStateFlag : uint32_t {
   ssShift = 1u << 0,
   ssAlt = 1u << 1,
@@ -176,6 +193,15 @@ class TControl : public TComponent {
 
   int Tag() const { return FTag; }
   void SetTag(int Value) { FTag = Value; }
+
+  // What the platform's accessibility interface reports for the control. An empty name, or a
+  // value that a control does not give (false), leaves it to the widget's own; a control class
+  // overrides these to describe itself. AccessibleChanged tells assistive technology that the
+  // name or value changed.
+  virtual TAccessibleRole AccessibleRole() const { return arDefault; }
+  virtual std::string AccessibleName() const { return {}; }
+  virtual bool AccessibleValue(std::string& Value) const { return false; }
+  void AccessibleChanged();
 
   // Schedules a repaint; Update paints what is scheduled now; Repaint does both.
   void Invalidate();
