@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "platform/toolkit/Buttons.h"
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/QtBridge_p.h"
 

@@ -1,6 +1,6 @@
 #include <QPushButton>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"

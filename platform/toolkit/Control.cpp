@@ -1,6 +1,6 @@
 #include <QPalette>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"

@@ -1,4 +1,4 @@
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Menus.h"

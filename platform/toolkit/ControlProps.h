@@ -1,8 +1,9 @@
-// Published-property entries shared by the control classes (private to the toolkit).
+// Published-property entries shared by the control classes.
 //
 // Each control class lists its published properties in its own table, in the order it declares
 // them; the entries for properties that TControl and TWinControl implement come from here, so
-// every class stores them the same way.
+// every class stores them the same way, also the component classes built on the toolkit that
+// make some of the inherited properties visible.
 #pragma once
 
 #include <optional>

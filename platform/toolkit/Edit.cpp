@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 

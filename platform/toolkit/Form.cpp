@@ -2,7 +2,7 @@
 #include <QMetaObject>
 #include <QScreen>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/FormReader.h"
 #include "platform/toolkit/Forms.h"

@@ -1,6 +1,6 @@
 #include <QFontMetrics>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/QtBridge_p.h"
 

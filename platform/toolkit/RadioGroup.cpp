@@ -1,7 +1,7 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 
-#include "platform/toolkit/ControlProps_p.h"
+#include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/QtBridge_p.h"
 
