@@ -91,6 +91,19 @@ TEST_F(NavigatorTest, EachButtonRunsItsStepsInOrder) {
   EXPECT_EQ(T.Take(), "grid.MarkNavigatorMove(1);before(Post@8);Post;after(Post@8)");
 }
 
+TEST_F(NavigatorTest, InsertReportsTheStateChangeThenTheDataChangeWhichEmptiesTheBoundEdit) {
+  TQorFileDBEdit* Edit = AddEdit("Edit1", "Company");
+  ASSERT_EQ(Edit->Text(), "Kauai Dive Shoppe");
+  T.Clear();
+  Nav->Button(nbAdd)->Click();
+  // The engine reports the new state (navigators, grid state), then the data change: the grid's
+  // window is reset and every control redrawn, which in state "Insert" empties the edit.
+  const std::string InsertNav = "GetState;GetState;GetState;GetState";
+  EXPECT_EQ(T.Take(), "before(Add@4);Insert;" + InsertNav + ";grid.UpdateGridState;GetOrderByDesc;GetFiltered;grid.ResetTop;" +
+                          InsertNav + ";GetState;grid.RefreshGridWindow;GetState;after(Add@4)");
+  EXPECT_EQ(Edit->Text(), "");
+}
+
 TEST_F(NavigatorTest, NextRunsTheWholeRoadThroughTheDataSetsNotification) {
   Grid.Row = 9;
   Nav->Button(nbNext)->Click();

@@ -69,6 +69,8 @@ void TFakeEngine::Insert() {
   Call("Insert");
   State = "Insert";
   FireStateChanged();
+  // As the real engine does: the redraw in state "Insert" empties the bound controls.
+  FireDataChanged();
 }
 
 void TFakeEngine::Edit() {

@@ -8,8 +8,9 @@
 //
 // Behaviour kept close to the real engine where the components depend on it: Open makes it
 // active (unless OpenActivates is false) in state "Browse"; Insert and Edit change the state and
-// call the state-changed handler; Post calls the before-post handler first, then stores, returns
-// to "Browse" and reports state and data changes; moves and Delete report a data change. Setting
+// call the state-changed handler, and Insert then reports a data change as well; Post calls the
+// before-post handler first, then stores, returns to "Browse" and reports state and data changes;
+// Cancel reports both changes too; moves and Delete report a data change. Setting
 // FireHandlers false keeps the handlers silent. FailOn names a call that raises EEngineError.
 //
 // TFakeEngineScope registers a factory for CoFileDataSet's class identifier for its lifetime (and
