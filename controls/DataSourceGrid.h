@@ -12,6 +12,7 @@
 #include "platform/toolkit/Persistent.h"
 
 struct TClassInfo;
+struct IFileDataSet;
 class TQorFileDBGrid;
 
 class IDataSourceGrid {
@@ -20,10 +21,11 @@ class IDataSourceGrid {
   // The object registered for this grid (the grid itself).
   virtual TObject* GridObject() = 0;
 
-  // Share of RefreshControls: redraw the record window from the engine.
-  virtual void RefreshGridWindow() = 0;
-  // Share of UpdateGridStates: act on the engine's record state.
-  virtual void UpdateGridState() = 0;
+  // Share of RefreshControls: redraw the record window from the data source's engine.
+  virtual void RefreshGridWindow(IFileDataSet& Engine) = 0;
+  // Share of UpdateGridStates: act on the engine's record state (also for a grid that has lost
+  // its own link to the data source).
+  virtual void UpdateGridState(IFileDataSet& Engine) = 0;
   // A navigator move or post is coming; ResetTop asks for a new window start.
   virtual void MarkNavigatorMove(bool ResetTop) = 0;
   // Row of the current cell, -1 when the grid has none.

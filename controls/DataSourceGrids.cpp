@@ -11,8 +11,9 @@ void TQorFileDataSource::ForEachGrid(F Action) {
 }
 
 void TQorFileDataSource::UpdateGridStates() {
-  if (FDataSet == nullptr) return;
-  ForEachGrid([](IDataSourceGrid& G) { G.UpdateGridState(); });
+  if (FDataSet == nullptr || FDataSet->Engine() == nullptr) return;
+  IFileDataSet& Engine = *FDataSet->Engine();
+  ForEachGrid([&Engine](IDataSourceGrid& G) { G.UpdateGridState(Engine); });
 }
 
 void TQorFileDataSource::ResetGridTops() {

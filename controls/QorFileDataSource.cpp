@@ -134,7 +134,7 @@ void TQorFileDataSource::RefreshFields(bool Full) {
       }
     }
     if (Full) {
-      if (IDataSourceGrid* Grid = AsDataSourceGrid(EntryAt(I))) Grid->RefreshGridWindow();
+      if (IDataSourceGrid* Grid = AsDataSourceGrid(EntryAt(I))) Grid->RefreshGridWindow(Engine);
     }
   }
 }

@@ -16,8 +16,8 @@ class TGridStub : public TObject, public IDataSourceGrid {
 
   const TClassInfo& GridClass() const override { return TGridStub::StaticClass(); }
   TObject* GridObject() override { return this; }
-  void RefreshGridWindow() override { Add("RefreshGridWindow"); }
-  void UpdateGridState() override { Add("UpdateGridState"); }
+  void RefreshGridWindow(IFileDataSet&) override { Add("RefreshGridWindow"); }
+  void UpdateGridState(IFileDataSet&) override { Add("UpdateGridState"); }
   void MarkNavigatorMove(bool ResetTop) override { Add(std::string("MarkNavigatorMove(") + (ResetTop ? "1" : "0") + ")"); }
   int CurrentCellRow() const override { return Row; }
   void ResetTop() override { Add("ResetTop"); }

@@ -1,0 +1,120 @@
+// TGridCell: one cell of the data grid, a small panel of its own.
+//
+// Ownership: a cell is created without an owner component by its column (TColumnItem), which
+// makes it a child control of the grid, places it and frees it; the column is set right after
+// creation and cleared just before the column frees the cell. A column has one title cell
+// (IsTitleCell, row 0) and one data cell per row of the grid's window.
+//
+// Record identity: the record window stores in each data cell the engine's record number of the
+// record it shows: in FRecNo when the view was unfiltered at fill time, in FFilteredRecNo when it
+// was filtered; the other field is -1, and a cleared cell has -1 in both. A cell's record number
+// (CellRecNo) is FRecNo when it is 0 or more, else FFilteredRecNo when it is 0 or more, else none.
+//
+// Editing: focusing a data cell moves the engine to its record and places one of the grid's
+// three shared in-place editors inside it (GridCellFocus.cpp); keys arrive through the cell's own
+// handlers or through the editor's events, both ending in KeyDown and KeyPress
+// (GridCellKeys.cpp); painting is GridCellPaint.cpp. Writing CellText fires the column's
+// CellGetValue every time, also with an unchanged text, and repaints only when the text changed.
+// Title cells take no part in editing, clicks or keys.
+#pragma once
+
+#include <string>
+
+#include "platform/toolkit/ExtCtrls.h"
+
+class TColumnItem;
+class TQorFileDBGrid;
+class TQorFileDataSource;
+struct IFileDataSet;
+
+class TGridCell : public TCustomPanel {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TGridCell(TComponent* AOwner);
+  ~TGridCell() override;
+
+  TColumnItem* Column() const { return FColumn; }
+  void SetColumn(TColumnItem* Value) { FColumn = Value; }
+  // The grid of the cell's column, or nullptr.
+  TQorFileDBGrid* Grid() const;
+
+  bool IsTitleCell() const { return FIsTitleCell; }
+  // True also takes the cell out of the tab order and clears its enter and exit handlers.
+  void SetIsTitleCell(bool Value);
+  bool IsModify() const { return FIsModify; }
+  void SetIsModify(bool Value) { FIsModify = Value; }
+  int Col() const { return FCol; }
+  void SetCol(int Value) { FCol = Value; }
+  int Row() const { return FRow; }
+  void SetRow(int Value) { FRow = Value; }
+
+  const std::string& CellText() const { return FCellText; }
+  void SetCellText(const std::string& Value);
+  // Sets the text without the column's event and without a repaint (committing an edit).
+  void StoreCellText(const std::string& Value) { FCellText = Value; }
+
+  int RecNo() const { return FRecNo; }
+  int FilteredRecNo() const { return FFilteredRecNo; }
+  // The record window's fill: the number in the field that the view's filtering selects.
+  void SetRecordNumbers(int RecNo, int FilteredRecNo);
+  // FRecNo when 0 or more, else FFilteredRecNo when 0 or more, else -1.
+  int CellRecNo() const;
+  // Both record numbers -1, the text empty (no event), a repaint; IsModify stays.
+  void ClearCell();
+
+  // Focus and editing (GridCellFocus.cpp).
+  // Moves the engine to the cell's record (quietly, or with a redraw of the bound edits and
+  // labels) and places the column's in-place editor inside the cell.
+  void FocusCell(bool QuietMove);
+  // A modified cell takes the editor's text (starting the engine's edit in "Browse") and fires
+  // the column's CellGetValue.
+  void CommitEdit();
+  void EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void EditorKeyPress(TObject* Sender, char32_t& Key);
+  void EllipsisClick(TObject* Sender);
+  void PickListChange(TObject* Sender);
+  // Catches the engine's view up with the other users' changes.
+  void ResyncEngine();
+  // The text of the editor that the column's edit style shows.
+  std::string EditorText() const;
+  // "資料已經被修改!! 是否要儲存 ??" for this cell as the grid's current cell: Yes stores a
+  // modified cell's text and posts, No cancels. TakeTextOnly runs only the first step (the
+  // editor's text taken into a modified cell).
+  void SaveRecordPrompt(bool TakeTextOnly);
+
+  // Keys (GridCellKeys.cpp).
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
+  void AskSaveRecord();
+
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Paint() override;
+
+  // A title cell is a column header named by its title; a data cell a cell named by its column's
+  // title and its row, with its text as its value.
+  TAccessibleRole AccessibleRole() const override;
+  std::string AccessibleName() const override;
+  bool AccessibleValue(std::string& Value) const override;
+
+ private:
+  // The engine behind the grid's data source and its data set, or nullptr when a link is missing.
+  IFileDataSet* BoundEngine() const;
+  TQorFileDataSource* BoundSource() const;
+  // Makes this cell the grid's current cell and repaints the old and the new current row.
+  void MakeCurrent();
+  void PlaceEditors();
+  void PaintTitle();
+  void PaintData();
+  void TypeKey(char32_t& Key);
+  void EnterKey();
+
+  TColumnItem* FColumn = nullptr;
+  bool FIsTitleCell = false;
+  bool FIsModify = false;
+  int FCol = 0;
+  int FRow = 0;
+  std::string FCellText;
+  int FRecNo = -1;
+  int FFilteredRecNo = -1;
+};

@@ -1,0 +1,208 @@
+// A data cell taking the focus: the engine move to its record, the in-place editor placed inside
+// it, committing what was typed, the routing of the editors' events, the save prompt and the
+// mouse click.
+#include "controls/QorFileDataSource.h"
+#include "dataset/EngineState.h"
+#include "grid/GridCell.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/ComponentWatch.h"
+#include "platform/toolkit/Forms.h"
+
+namespace {
+const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";
+
+bool ParentShown(const TQorFileDBGrid& Grid) { return Grid.Parent() != nullptr && Grid.Parent()->Visible(); }
+
+void FocusEditor(TWinControl& Editor) {
+  if (Editor.CanFocus()) Editor.SetFocus();
+}
+}  // namespace
+
+void TGridCell::FocusCell(bool QuietMove) {
+  if (FIsTitleCell) return;
+  TQorFileDBGrid* G = Grid();
+  if (G == nullptr) return;
+  G->SetEditRow(FRow);
+  if (IFileDataSet* Engine = BoundEngine(); Engine != nullptr && Engine->GetActive() == true) {
+    const int Number = CellRecNo();
+    if (Number >= 0) {
+      if (QuietMove) {
+        Engine->GotoFilteredPosition(static_cast<int32_t>(Number));
+      } else {
+        Engine->GotoRecNo(static_cast<int32_t>(Number));
+        BoundSource()->RefreshFieldControls();
+      }
+    }
+  }
+  if (G->IsDesigning()) return;
+  TComboBox* Combo = G->InplaceComboBox();
+  if (Combo->Parent() != nullptr) {
+    Combo->SetText("");
+    Combo->SetItemIndex(-1);
+  }
+  G->InplaceEdit()->Hide();
+  Combo->Hide();
+  G->EllipsisButton()->Hide();
+  TComponentWatch Self(this);
+  Application->ProcessMessages();
+  // A handler run by the pending messages may have taken this cell's row away.
+  if (!Self.Alive() || FColumn == nullptr) return;
+  PlaceEditors();
+}
+
+void TGridCell::PlaceEditors() {
+  TQorFileDBGrid* G = Grid();
+  TEdit* Edit = G->InplaceEdit();
+  TComboBox* Combo = G->InplaceComboBox();
+  TButton* Ellipsis = G->EllipsisButton();
+  // The editors stay bound to this cell until another cell takes them; a handler only reaches
+  // the cell while the editor still sits in it.
+  const auto BindKeys = [this](TWinControl& Editor) {
+    Editor.OnKeyDown = [this, &Editor](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+      if (Editor.Parent() == this) EditorKeyDown(Sender, Key, Shift);
+    };
+    Editor.OnKeyPress = [this, &Editor](TObject* Sender, char32_t& Key) {
+      if (Editor.Parent() == this) EditorKeyPress(Sender, Key);
+    };
+  };
+  const auto PlaceEdit = [&] {
+    Edit->SetImeName(FColumn->ImeName());
+    Edit->SetParent(this);
+    Edit->Show();
+    BindKeys(*Edit);
+    Edit->SetFont(Font());
+    Edit->SetText(FCellText);
+    Edit->SetAlign(alClient);
+    if (ParentShown(*G)) FocusEditor(*Edit);
+  };
+
+  switch (FColumn->EditStyle()) {
+    case CES_None:
+      PlaceEdit();
+      break;
+    case CES_PickList: {
+      Combo->SetImeName(FColumn->ImeName());
+      Combo->SetFont(Font());
+      Combo->SetParent(this);
+      Combo->SetAlign(alClient);
+      Combo->SetText(FCellText);
+      Combo->Items()->Clear();
+      BindKeys(*Combo);
+      Combo->OnChange = [this, Combo](TObject* Sender) {
+        if (Combo->Parent() == this) PickListChange(Sender);
+      };
+      Combo->Show();
+      if (FColumn->CellPickListInit.Assigned())
+        FColumn->CellPickListInit(FColumn);
+      else
+        Combo->Items()->AddStrings(*FColumn->PickList());
+      if (ParentShown(*G)) FocusEditor(*Combo);
+      break;
+    }
+    case CES_Ellipsis:
+      Ellipsis->SetWidth(20);
+      Ellipsis->SetAlign(alRight);
+      Ellipsis->SetParent(this);
+      Ellipsis->Show();
+      Ellipsis->OnClick = [this, Ellipsis](TObject* Sender) {
+        if (Ellipsis->Parent() == this) EllipsisClick(Sender);
+      };
+      if (ParentShown(*G)) FocusEditor(*Ellipsis);
+      PlaceEdit();
+      break;
+  }
+}
+
+std::string TGridCell::EditorText() const {
+  TQorFileDBGrid* G = Grid();
+  if (G == nullptr || FColumn == nullptr) return FCellText;
+  return FColumn->EditStyle() == CES_PickList ? G->InplaceComboBox()->Text() : G->InplaceEdit()->Text();
+}
+
+void TGridCell::CommitEdit() {
+  if (!FIsModify) return;
+  if (IFileDataSet* Engine = BoundEngine(); Engine != nullptr && StateIs(*Engine, "Browse")) Engine->Edit();
+  FCellText = EditorText();
+  AccessibleChanged();
+  if (FColumn != nullptr && FColumn->CellGetValue.Assigned()) FColumn->CellGetValue(FColumn, this);
+}
+
+// ---- The editors' events ------------------------------------------------------------------------
+
+void TGridCell::EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+
+void TGridCell::EditorKeyPress(TObject* Sender, char32_t& Key) { KeyPress(Key); }
+
+void TGridCell::EllipsisClick(TObject* Sender) {
+  if (FColumn != nullptr && FColumn->CellBtnPressed.Assigned()) FColumn->CellBtnPressed(FColumn, this);
+}
+
+void TGridCell::PickListChange(TObject* Sender) {
+  FIsModify = true;
+  CommitEdit();
+  if (FColumn != nullptr && FColumn->CellComboBoxSelected.Assigned()) FColumn->CellComboBoxSelected(FColumn, this);
+}
+
+// ---- Save prompt, mouse and resync --------------------------------------------------------------
+
+void TGridCell::SaveRecordPrompt(bool TakeTextOnly) {
+  std::string Text;
+  if (FIsModify) {
+    Text = EditorText();
+    FCellText = Text;
+  }
+  if (TakeTextOnly) return;
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr) return;
+  const std::string Field = FColumn != nullptr ? FColumn->DataField() : std::string();
+  const bool Modified = FIsModify;
+  if (MessageDlg(SaveQuestion, mtConfirmation, mbYesNo) == mrYes) {
+    if (Modified) Engine->SetFieldValue(Field, Text);
+    Engine->Post();
+  } else {
+    Engine->Cancel();
+  }
+}
+
+void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FIsTitleCell) return;
+  TQorFileDBGrid* G = Grid();
+  if (G == nullptr) return;
+  TQorFileDataSource* Source = BoundSource();
+  TQorFileDataSet* DataSet = Source != nullptr ? Source->DataSet() : nullptr;
+  TGridCell* Current = G->CurrentCell();
+  if (DataSet != nullptr && DataSet->Active() && Current != nullptr && Current != this &&
+      (StateIs(*DataSet->Engine(), "Edit") || StateIs(*DataSet->Engine(), "Insert"))) {
+    Current->SaveRecordPrompt(Current->Row() == FRow);
+  }
+  G->ChangeCurrentCell(this);
+  if (Source != nullptr) Source->SyncGridCells(G, FCol, FRow);
+  FocusCell(false);
+  if (DataSet != nullptr && DataSet->Active()) {
+    IFileDataSet& Engine = *DataSet->Engine();
+    // The cell's own record once more, now that the focus change is over.
+    if (Engine.GetFiltered() == false) {
+      if (FRecNo >= 0) {
+        Engine.GotoRecNo(static_cast<int32_t>(FRecNo));
+        Source->RefreshFieldControls();
+      }
+    } else if (FFilteredRecNo > 0) {
+      Engine.GotoRecNo(static_cast<int32_t>(FFilteredRecNo));
+      Source->RefreshFieldControls();
+    }
+    ResyncEngine();
+  }
+  if (Source != nullptr) {
+    Source->KeepGridTops();
+    Source->RefreshNavigators();
+  }
+}
+
+void TGridCell::ResyncEngine() {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr) return;
+  const int Count = Engine->GetResyncCount().ToInteger();
+  for (int I = 0; I < Count; ++I) Engine->ResyncStep();
+}

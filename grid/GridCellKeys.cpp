@@ -1,0 +1,224 @@
+// A data cell's keys: Up and Down move through the window and scroll the engine by one record at
+// its edges, Home moves one column left, Enter walks from cell to cell (committing, and posting
+// at the end of a row), and any other character starts an edit once the record on screen is
+// known to be the engine's record. Keys reach here from the cell itself or from the in-place
+// editor inside it; setting a character to 0 keeps it from the editor.
+#include "controls/QorFileDataSource.h"
+#include "dataset/EngineState.h"
+#include "grid/GridCell.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/toolkit/ComponentWatch.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
+
+std::string Utf8Of(char32_t C) {
+  std::string S;
+  if (C < 0x80) {
+    S += static_cast<char>(C);
+  } else if (C < 0x800) {
+    S += static_cast<char>(0xC0 | (C >> 6));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    S += static_cast<char>(0xE0 | (C >> 12));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    S += static_cast<char>(0xF0 | (C >> 18));
+    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  }
+  return S;
+}
+
+void Resync(IFileDataSet& Engine) {
+  const int Count = Engine.GetResyncCount().ToInteger();
+  for (int I = 0; I < Count; ++I) Engine.ResyncStep();
+}
+}  // namespace
+
+void TGridCell::AskSaveRecord() {
+  IFileDataSet* Engine = BoundEngine();
+  TQorFileDBGrid* G = Grid();
+  if (Engine == nullptr || G == nullptr) return;
+  if (StateIs(*Engine, "Edit") && G->CurrentCell() != nullptr) G->CurrentCell()->SaveRecordPrompt(false);
+}
+
+void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (FIsTitleCell) return;
+  TQorFileDBGrid* G = Grid();
+  if (G == nullptr) return;
+  {
+    TComponentWatch Self(this);
+    Application->ProcessMessages();
+    if (!Self.Alive() || FColumn == nullptr) return;
+  }
+  if (G->CurrentCell() != nullptr) G->RepaintRow(G->CurrentCell()->Row());
+
+  // The cell may go while the engine moves (its row removed by a redraw): everything needed
+  // afterwards is taken now.
+  TColumnItem* Column = FColumn;
+  TQorFileDataSource* Source = BoundSource();
+  IFileDataSet* Engine = BoundEngine();
+  const int Col = FCol;
+  const int Row = FRow;
+  const auto AfterMove = [&] {
+    if (Source == nullptr) return;
+    Source->KeepGridTops();
+    if (Engine != nullptr) Resync(*Engine);
+    Source->RefreshNavigators();
+  };
+
+  if (Key == VK_UP) {
+    if (Engine != nullptr && StateIs(*Engine, "Insert")) return;
+    if (Row >= 1) {
+      AskSaveRecord();
+      if (TGridCell* Target = Column->GetDataCell(Row - 1)) {
+        G->ChangeCurrentCell(Target);
+        Target->FocusCell(false);
+      }
+      if (Source != nullptr) Source->SyncGridCells(G, Col, Row - 1);
+    } else if (Engine != nullptr) {
+      Source->SyncGridCells(G, Col, 0);
+      G->SetTopRecNo(-1);
+      G->MarkEdgeMove();
+      G->SetCurrentAtTop(true);
+      G->SetCurrentAtBottom(false);
+      Engine->Prior();
+      TGridCell* Target = Column->GetDataCell(0);
+      G->SetCurrentCell(Target);
+      G->RepaintRow(0);
+      if (Target != nullptr) Target->FocusCell(false);
+    }
+    AfterMove();
+  } else if (Key == VK_DOWN) {
+    if (Engine != nullptr && StateIs(*Engine, "Insert")) return;
+    if (Row + 1 <= Column->DataCellCount() - 1) {
+      AskSaveRecord();
+      if (TGridCell* Target = Column->GetDataCell(Row + 1)) {
+        G->ChangeCurrentCell(Target);
+        Target->FocusCell(false);
+      }
+      if (Source != nullptr) Source->SyncGridCells(G, Col, Row + 1);
+    } else if (Engine != nullptr) {
+      Source->SyncGridCells(G, Col, Row);
+      G->SetTopRecNo(-1);
+      G->MarkEdgeMove();
+      G->SetCurrentAtTop(false);
+      G->SetCurrentAtBottom(true);
+      Engine->Next();
+      TGridCell* Target = Column->GetDataCell(Row);
+      G->SetCurrentCell(Target);
+      G->RepaintRow(Row);
+      if (Target != nullptr) Target->FocusCell(false);
+    }
+    AfterMove();
+  } else if (Key == VK_HOME) {
+    if (Col < 1) return;
+    if (TGridCell* Target = G->Columns()->GetCell(Col - 1, Row)) {
+      G->ChangeCurrentCell(Target);
+      Target->FocusCell(false);
+    }
+  }
+}
+
+void TGridCell::KeyPress(char32_t& Key) {
+  if (FIsTitleCell || Grid() == nullptr) return;
+  if (Key == VK_RETURN)
+    EnterKey();
+  else
+    TypeKey(Key);
+}
+
+// Enter navigates in "Browse" and commits (posting at the end of a row) in "Insert" and "Edit";
+// the character itself goes on to the editor.
+void TGridCell::EnterKey() {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr) return;
+  TQorFileDBGrid* G = Grid();
+  TColumnItem* Column = FColumn;
+  const int RowCount = Column->DataCellCount();
+  const bool LastColumn = Column->Index() == G->Columns()->Count() - 1;
+  const int NextCol = LastColumn ? 0 : FCol + 1;
+  const int NextRow = LastColumn ? FRow + 1 : FRow;
+  const bool Wrap = LastColumn;
+  const auto FocusTarget = [G](TGridCell* Target, bool QuietMove) {
+    if (Target == nullptr) return;
+    G->ChangeCurrentCell(Target);
+    Target->FocusCell(QuietMove);
+  };
+
+  if (StateIs(*Engine, "Browse")) {
+    if (NextRow < RowCount) {
+      TGridCell* Target = G->Columns()->GetCell(NextCol, NextRow);
+      if (Wrap && G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
+      FocusTarget(Target, Wrap);
+    } else {
+      if (G->OnRowWrap.Assigned()) G->OnRowWrap(G);
+      FocusTarget(G->Columns()->GetCell(NextCol, 0), true);
+    }
+  }
+  if (StateIs(*Engine, "Insert") || StateIs(*Engine, "Edit")) {
+    if (NextRow < RowCount) {
+      CommitEdit();
+      if (Wrap) {
+        if (G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
+        Engine->Post();
+      }
+      FocusTarget(G->Columns()->GetCell(NextCol, NextRow), true);
+    } else if (NextRow == RowCount) {
+      CommitEdit();
+      if (G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
+      Engine->Post();
+    }
+  }
+}
+
+// Typing: the first key in "Browse" starts the engine's edit, after checking that nobody changed
+// the record under the row; later keys only mark the cell modified.
+void TGridCell::TypeKey(char32_t& Key) {
+  TQorFileDBGrid* G = Grid();
+  IFileDataSet* Engine = BoundEngine();
+  if (G->IsReadOnly() || Engine == nullptr) return;
+  if (!(Engine->GetDataReadOnly() == false)) return;
+  FIsModify = true;
+  if (!StateIs(*Engine, "Browse")) return;
+
+  if (Engine->IsRecordChanged() == false && !G->RowDiffersFromRecord(FRow)) {
+    Engine->Edit();
+    const std::string Typed = Trim(Utf8Of(Key));
+    if (!Typed.empty()) {
+      if (FColumn->EditStyle() == CES_PickList) {
+        TComboBox* Combo = G->InplaceComboBox();
+        Combo->SetText(Combo->Text() + Typed);
+        Combo->SetSelStart(static_cast<int>(Utf8Length(Combo->Text())));
+      } else {
+        TEdit* Edit = G->InplaceEdit();
+        Edit->SetText(Edit->Text() + Typed);
+        Edit->SetSelStart(static_cast<int>(Utf8Length(Edit->Text())));
+      }
+    }
+    Key = 0;
+    return;
+  }
+
+  FIsModify = false;
+  TQorFileDataSource* Source = BoundSource();
+  MessageDlg(ChangedByOtherUser, mtInformation, mbOKOnly);
+  if (Engine->GetFiltered() == false) {
+    if (TGridCell* Current = G->CurrentCell()) Current->FocusCell(true);
+    // The row shows the stored values again, in the same window, instead of the stale ones.
+    Source->KeepGridTops();
+    Source->RefreshControls();
+  } else {
+    Engine->SetFiltered(false);
+    Engine->SetFiltered(true);
+  }
+  G->InplaceEdit()->Hide();
+  G->InplaceComboBox()->Hide();
+}

@@ -1,0 +1,85 @@
+// A cell painting itself. A title cell shows its column's title over the panel; a data cell
+// fills itself with the background its row and column call for, frames itself in silver and
+// shows its text. A data text wider than its column widens the cell, its title cell and the
+// column's other cells, and moves the later columns right by the growth; a data cell whose text
+// fits takes its title cell's width. After one repaint the widths are stable.
+#include "grid/GridCell.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+constexpr TColor White = 16777215;
+constexpr TColor AlternateRowColor = 14808540;
+constexpr TColor FrameColor = 12632256;  // silver
+constexpr int TitleMargin = 12;
+constexpr int DataMargin = 5;
+constexpr int TextInset = 2;
+
+// x of a text w pixels wide in a cell Width pixels wide, for left (0), centre (1), right (2).
+int AlignedX(int Alignment, int Width, int TextWidth) {
+  switch (Alignment) {
+    case 1:
+      return Width / 2 - TextWidth / 2;
+    case 2:
+      return Width - TextWidth - TextInset;
+    default:
+      return TextInset;
+  }
+}
+}  // namespace
+
+void TGridCell::Paint() {
+  if (FIsTitleCell)
+    PaintTitle();
+  else
+    PaintData();
+}
+
+void TGridCell::PaintTitle() {
+  TCanvas* C = Canvas();
+  C->SetFont(Font());
+  const std::string Title = FColumn != nullptr ? FColumn->Title() : std::string();
+  const int W = C->TextWidth(Title);
+  if (W >= Width()) SetWidth(W + TitleMargin);
+  TCustomPanel::Paint();
+  if (IsBlank(Title) || FColumn == nullptr) return;
+  const int H = C->TextHeight(Title);
+  const int Y = Height() / 2 - H / 2;
+  C->Brush()->SetStyle(bsClear);
+  C->TextOut(AlignedX(FColumn->TitleAlign(), Width(), W), Y, Title);
+  C->Brush()->SetStyle(bsSolid);
+}
+
+void TGridCell::PaintData() {
+  TCanvas* C = Canvas();
+  C->SetFont(Font());
+  TColor Background = FColumn != nullptr && FColumn->UseColumnColor() ? FColumn->ColumnColor() : White;
+  if ((FRow + 1) % 2 == 0) Background = AlternateRowColor;
+  TQorFileDBGrid* G = Grid();
+  if (G != nullptr && G->CurrentCell() != nullptr && FRow < G->GetRowCount() && G->CurrentCell()->Row() == FRow)
+    Background = G->RecordFocusColor();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Background);
+  C->Pen()->SetColor(FrameColor);
+
+  const int W = C->TextWidth(FCellText);
+  if (FColumn != nullptr) {
+    const int TitleWidth = FColumn->TitleCell()->Width();
+    if (W <= TitleWidth) {
+      SetWidth(TitleWidth);
+    } else if (W > Width()) {
+      const int Grown = W + DataMargin;
+      SetWidth(Grown);
+      FColumn->ShiftFollowingColumns(Grown - TitleWidth);
+      FColumn->TitleCell()->SetWidth(Grown);
+      FColumn->SetCellsWidth(Grown);
+    }
+  }
+
+  C->Rectangle(0, 0, Width(), Height());
+  if (FCellText.empty()) return;
+  const int H = C->TextHeight(FCellText);
+  const int Y = Height() / 2 - H / 2;
+  C->TextOut(AlignedX(FColumn != nullptr ? FColumn->ColumnAlign() : 0, Width(), W), Y, FCellText);
+}

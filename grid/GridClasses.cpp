@@ -1,0 +1,9 @@
+#include "grid/GridClasses.h"
+
+#include "grid/GridCell.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/toolkit/TypInfo.h"
+
+void RegisterGridClasses() {
+  RegisterClasses({&TQorFileDBGrid::StaticClass(), &TGridCell::StaticClass(), &TColumnItem::StaticClass()});
+}

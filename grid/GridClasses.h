@@ -1,0 +1,5 @@
+// Registers the grid's component classes (the grid and its cell) with the class registry, so
+// that stored form definitions can create them.
+#pragma once
+
+void RegisterGridClasses();

@@ -1,0 +1,30 @@
+// The small types that the grid's cells, columns and control share: the column's edit style and
+// alignments, and the events that columns and the grid fire.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/toolkit/Events.h"
+
+class TObject;
+class TColumnItem;
+class TGridCell;
+struct TEnumInfo;
+
+// Which in-place editor a focused data cell of the column shows: a text edit, a pick-list combo
+// box, or a text edit with a "..." button at the cell's right edge.
+enum TColumnEditStyle : uint8_t { CES_None, CES_PickList, CES_Ellipsis };
+enum TTitleAlignType : uint8_t { TA_Left, TA_Center, TA_Right };
+enum TColumnAlignType : uint8_t { CA_Left, CA_Center, CA_Right };
+
+const TEnumInfo& ColumnEditStyleInfo();
+const TEnumInfo& TitleAlignTypeInfo();
+const TEnumInfo& ColumnAlignTypeInfo();
+
+// Column events: (Column, DataCell) for the button, the pick-list choice and every text written
+// into a cell; (Column) when a pick-list cell is focused.
+using TCellBtnPressedEvent = TEvent<TColumnItem*, TGridCell*>;
+using TCellPickListInitEvent = TEvent<TColumnItem*>;
+// The grid's popup menu: (Sender = the clicked menu item, MenuCaption = its caption as stored).
+using TGridPopUpMenuClickEvent = TEvent<TObject*, std::string>;

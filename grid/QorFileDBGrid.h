@@ -1,0 +1,161 @@
+// TQorFileDBGrid: the data-aware grid, a scrolling container of small cell panels.
+//
+// Ownership: the grid owns its column collection (TGridColumns, whose columns own and place the
+// cells) and three in-place editors shared by all its cells: a text edit, a pick-list combo box
+// and a "..." button, created without an owner. A cell that wants an editor becomes its parent;
+// each editor has at most one cell as parent. The grid frees the editors before the columns, so
+// no editor is still inside a cell when the cells go. The data source and the popup menu are not
+// owned; the grid hears of their destruction through the removal notice (FreeNotification).
+//
+// Binding: setting DataSource runs BuildColumns, which registers the grid with the data source;
+// from then on the data source redraws it through IDataSourceGrid (the record window,
+// GridWindow.cpp), and the data set copies its edited row into the engine before a post through
+// IPostedGrid. The grid leaves the registry when its data source changes (outside loading) or
+// when it is destroyed.
+//
+// State that the cells, the columns and the record window work on: the current cell (empty or a
+// live data cell), the row being edited (FEditRow, -1 for none, 0 while inserting), the record
+// number of the first row (FTopRecNo, -1: decide anew) and the request flags of the next redraw
+// (FEdgeMove with FCurrentAtTop / FCurrentAtBottom, FFollowRecord). Every column holds the same
+// number of data cells, which is the row count; the window shows at most 10 rows.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/DataSourceGrid.h"
+#include "dataset/PostedControls.h"
+#include "grid/GridColumns.h"
+#include "grid/GridTypes.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdCtrls.h"
+
+class TGridCell;
+class TQorFileDataSource;
+
+class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, public IPostedGrid {
+  T_DECLARE_CLASS()
+
+ public:
+  // The most data rows the window shows.
+  static constexpr int MaxWindowRows = 10;
+
+  explicit TQorFileDBGrid(TComponent* AOwner);
+  ~TQorFileDBGrid() override;
+
+  TQorFileDataSource* DataSource() const { return FDataSource; }
+  void SetDataSource(TQorFileDataSource* Value);
+  TGridColumns* Columns() const { return FColumns.get(); }
+  // Copies the columns of Value (each new column Assigns its source column).
+  void SetColumns(TGridColumns* Value);
+  bool IsReadOnly() const { return FIsReadOnly; }
+  void SetIsReadOnly(bool Value) { FIsReadOnly = Value; }
+  TColor RecordFocusColor() const { return FRecordFocusColor; }
+  void SetRecordFocusColor(TColor Value) { FRecordFocusColor = Value; }
+  TColor KeyFieldColor() const { return FKeyFieldColor; }
+  void SetKeyFieldColor(TColor Value) { FKeyFieldColor = Value; }
+  TPopupMenu* PopUpMenu() const { return FPopUpMenu; }
+  void SetPopUpMenu(TPopupMenu* Value);
+
+  TGridPopUpMenuClickEvent OnGridPopUpMenuClick;
+  // Fired by a data cell's Enter key: moving on to the next row (and before posting in "Insert"
+  // and "Edit"), and wrapping from the window's last row back to row 0 in "Browse".
+  TNotifyEvent OnRowAdvance;
+  TNotifyEvent OnRowWrap;
+
+  // The fields that cells, columns and the record window share.
+  TGridCell* CurrentCell() const { return FCurrentCell; }
+  void SetCurrentCell(TGridCell* Value) { FCurrentCell = Value; }
+  int EditRow() const override { return FEditRow; }
+  void SetEditRow(int Row) override { FEditRow = Row; }
+  int LeftMargin() const { return FLeftMargin; }
+  int TopRecNo() const { return FTopRecNo; }
+  void SetTopRecNo(int Value) { FTopRecNo = Value; }
+  bool CurrentAtTop() const { return FCurrentAtTop; }
+  void SetCurrentAtTop(bool Value) { FCurrentAtTop = Value; }
+  bool CurrentAtBottom() const { return FCurrentAtBottom; }
+  void SetCurrentAtBottom(bool Value) { FCurrentAtBottom = Value; }
+  bool EdgeMove() const { return FEdgeMove; }
+  bool FollowRecord() const { return FFollowRecord; }
+  bool BuildingColumns() const { return FBuildingColumns; }
+  TEdit* InplaceEdit() const { return FInplaceEdit; }
+  TComboBox* InplaceComboBox() const { return FInplaceComboBox; }
+  TButton* EllipsisButton() const { return FEllipsisButton; }
+
+  // Registers with the data source; creates one column per engine field when there are none.
+  void BuildColumns();
+  void AddRow();
+  void RemoveLastRow();
+  void ClearFirstRow();
+  int GetRowCount() const;
+  void SetRowCount(int N);
+  void RepaintRow(int Row);
+  // The first row whose first-column cell shows the engine's current record, or -1.
+  int FindCurrentRecordRow();
+  // True when a column's cell in Row shows a text other than the current record's field value.
+  bool RowDiffersFromRecord(int Row);
+  // Scrolls so that the first column stands at FLeftMargin again.
+  void ScrollToLeftEdge();
+  void MarkEdgeMove();
+  void PopUpMenuItemClick(TObject* Sender);
+
+  // Makes Cell current and repaints the rows of the old and the new current cell.
+  void ChangeCurrentCell(TGridCell* Cell);
+  // Hides the three editors (in the order edit, ellipsis button, combo box).
+  void HideEditors();
+
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TAccessibleRole AccessibleRole() const override { return arTable; }
+  std::string AccessibleName() const override;
+
+  // IDataSourceGrid (GridWindow.cpp)
+  const TClassInfo& GridClass() const override { return TQorFileDBGrid::StaticClass(); }
+  TObject* GridObject() override { return this; }
+  void RefreshGridWindow(IFileDataSet& Engine) override;
+  void UpdateGridState(IFileDataSet& Engine) override;
+  void MarkNavigatorMove(bool ResetTop) override;
+  int CurrentCellRow() const override;
+  void ResetTop() override { FTopRecNo = -1; }
+  void KeepTop() override;
+  void SyncToCell(int Col, int Row) override;
+
+  // IPostedGrid
+  const TClassInfo& PostedClass() const override { return TQorFileDBGrid::StaticClass(); }
+  bool PostedReadOnly() const override { return FIsReadOnly; }
+  int PostedColumnCount() const override;
+  std::string PostedColumnField(int Col) const override;
+  bool PostedCell(int Col, int Row, std::string& CellText, bool& IsModify) const override;
+
+ private:
+  // The engine behind DataSource and its data set, or nullptr when a link is missing.
+  IFileDataSet* BoundEngine() const;
+  void DeleteAllColumns();
+  void BuildColumnsFromFields(IFileDataSet& Engine);
+  // The record window's steps.
+  int DecideWindowStart(IFileDataSet& Engine);
+  void FillWindow(IFileDataSet& Engine, int StartRow);
+  void FollowCurrentRecord();
+  void DetachEditorsAfterCancel();
+
+  bool FBuildingColumns = false;
+  TGridCell* FCurrentCell = nullptr;
+  bool FCurrentAtTop = false;
+  bool FCurrentAtBottom = false;
+  int FEditRow = -1;
+  int FLeftMargin = 5;
+  TEdit* FInplaceEdit = nullptr;
+  TComboBox* FInplaceComboBox = nullptr;
+  TButton* FEllipsisButton = nullptr;
+  TQorFileDataSource* FDataSource = nullptr;
+  TPopupMenu* FPopUpMenu = nullptr;
+  std::unique_ptr<TGridColumns> FColumns;
+  bool FIsReadOnly = false;
+  TColor FKeyFieldColor = 0;
+  TColor FRecordFocusColor = 0;
+  int FTopRecNo = 0;
+  bool FEdgeMove = false;
+  bool FFollowRecord = false;
+};
