@@ -10,13 +10,28 @@ namespace {
   throw EEngineError(File + " line " + std::to_string(Line) + ": " + What);
 }
 
+// rights = right { ( blank | "," ) right }, with blanks allowed around a comma ("insert, edit").
 unsigned ParseRights(std::string_view Text, const std::string& File, size_t Line) {
-  const auto Words = SplitWords(Text);
-  if (Words.empty()) Fail(File, Line, "no rights after the colon; write read, insert, edit, delete or all");
   unsigned Rights = 0;
-  for (std::string_view W : Words) {
-    std::string Word(W);
-    if (!Word.empty() && Word.back() == ',') Word.pop_back();
+  bool Any = false, Comma = false;
+  auto IsBlank = [](char C) { return C == ' ' || C == '\t'; };
+  for (size_t I = 0; I < Text.size();) {
+    if (IsBlank(Text[I])) {
+      ++I;
+      continue;
+    }
+    if (Text[I] == ',') {
+      if (!Any || Comma) Fail(File, Line, "a comma must stand between two rights");
+      Comma = true;
+      ++I;
+      continue;
+    }
+    size_t End = I;
+    while (End < Text.size() && !IsBlank(Text[End]) && Text[End] != ',') ++End;
+    const std::string Word(Text.substr(I, End - I));
+    I = End;
+    Any = true;
+    Comma = false;
     if (SameText(Word, "read"))
       continue;
     else if (SameText(Word, "insert"))
@@ -30,6 +45,8 @@ unsigned ParseRights(std::string_view Text, const std::string& File, size_t Line
     else
       Fail(File, Line, "unknown right \"" + Word + "\"; the rights are read, insert, edit, delete and all");
   }
+  if (!Any) Fail(File, Line, "no rights after the colon; write read, insert, edit, delete or all");
+  if (Comma) Fail(File, Line, "a comma must stand between two rights");
   return Rights;
 }
 

@@ -2,7 +2,7 @@
 //
 // An access file is UTF-8 text, one rule per line (grammar in README.md):
 //   user Explorer: read
-//   user Designer: insert edit delete
+//   user Designer: insert, edit, delete
 //   default: read
 // Everyone who can open the table may read it; the rights are insert, edit and delete ("all" is
 // the three, "read" none of them). A user the file does not list gets the default line's rights,

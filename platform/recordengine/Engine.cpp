@@ -189,12 +189,16 @@ void TRecordEngine::RunTriggers(TCallTriggerTiming Moment) {
   for (int I = 0; I < FMethods->Count(); ++I) {
     auto* Item = static_cast<TDbProcItem*>(FMethods->Items(I));
     if (!Item->BeATrigger() || Item->TriggerTime() != Moment || !Item->OnExecuteProc.Assigned()) continue;
+    // The handler may free its own item, and with it the event: the name for the message is
+    // taken before, and a copy of the handler is what runs.
+    const std::string Name = !IsBefore(Moment)           ? std::string()
+                             : Item->ProcDescrip().empty() ? Item->GetDisplayName()
+                                                           : Item->ProcDescrip();
+    const TDbProcItemEvent::THandler Handler = Item->OnExecuteProc.Handler();
     bool Abort = false;
-    Item->OnExecuteProc(Item, FAccessUser, Abort);
-    if (Abort && IsBefore(Moment)) {
-      const std::string Name = Item->ProcDescrip().empty() ? Item->GetDisplayName() : Item->ProcDescrip();
+    Handler(Item, FAccessUser, Abort);
+    if (Abort && IsBefore(Moment))
       throw EEngineError("Trigger \"" + Name + "\" (" + MomentNames[Moment] + ") stopped " + StepNames[Moment] +
                          "; nothing was changed");
-    }
   }
 }

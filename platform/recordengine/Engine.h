@@ -17,6 +17,7 @@
 // the change log of the store tells each engine what others changed (GetResyncCount/ResyncStep).
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -107,11 +108,16 @@ class TRecordEngine : public IFileDataSet, public TComObject {
  private:
   enum class TState { Inactive, Browse, Insert, Edit, Cancel };
 
+  static constexpr uint32_t NoSlot = UINT32_MAX;
+
+  // The record being inserted or edited. Slot is where the edited record was last seen; a
+  // reload of the view gives every record a new slot, so it is only a hint: PendingSlot finds the
+  // record again by its id.
   struct TPending {
     int64_t Rid = 0;          // 0 for an insert
     int64_t BaseVersion = 0;  // the version the edit started from
     std::string OldKey;       // the key the edit started from
-    uint32_t Slot = 0;
+    uint32_t Slot = NoSlot;
     std::vector<std::string> Fields;
   };
 
@@ -137,6 +143,7 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   // ---- EngineEdit.cpp: inserting, editing, posting, deleting
   std::string PendingKey() const;
   void CheckPendingKey() const;
+  uint32_t PendingSlot();
   [[noreturn]] void Refused(uint32_t Slot, const std::string& Message);
   std::string KeyText(const std::string& Key) const;
   TWriteResult StorePending();

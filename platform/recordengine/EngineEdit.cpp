@@ -35,11 +35,24 @@ std::string Shorten(const std::string& Value) {
 }  // namespace
 
 std::string TRecordEngine::KeyText(const std::string& Key) const {
+  // A key may hold thousands of characters; a message quotes no more than its first MaxQuoted.
+  constexpr size_t MaxQuoted = 64;
   std::string Text;
   try {
     const auto Values = DecodeKey(Key);
-    for (size_t I = 0; I < Values.size() && I < FSchema->KeyFields.size(); ++I)
-      Text += (I ? ", " : "") + FSchema->Fields[static_cast<size_t>(FSchema->KeyFields[I])].Name + " = " + Values[I];
+    size_t Left = MaxQuoted;
+    for (size_t I = 0; I < Values.size() && I < FSchema->KeyFields.size(); ++I) {
+      Text += (I ? ", " : "") + FSchema->Fields[static_cast<size_t>(FSchema->KeyFields[I])].Name + " = ";
+      const size_t Chars = Utf8CharCount(Values[I]);
+      if (Chars <= Left) {
+        Text += Values[I];
+        Left -= Chars;
+        continue;
+      }
+      if (Left > 0) Text += Utf8Slice(Values[I], 1, Left);
+      Text += "...";
+      break;
+    }
   } catch (const EEngineError&) {
     Text = "(unreadable key)";
   }
@@ -57,6 +70,21 @@ void TRecordEngine::CheckPendingKey() const {
     if (IsBlank(FPending->Fields[static_cast<size_t>(F)]))
       throw EEngineError("Key field " + FSchema->Fields[static_cast<size_t>(F)].Name +
                          " is empty; every record needs a value there. Nothing was saved");
+}
+
+uint32_t TRecordEngine::PendingSlot() {
+  if (!FPending || FPending->Rid == 0) return NoSlot;
+  const int64_t Rid = FPending->Rid;
+  // Freed slots have id 0 and reused ones another id, so a matching id is the record itself.
+  if (FPending->Slot < FRecords.Size() && FRecords[FPending->Slot].Rid == Rid) return FPending->Slot;
+  FPending->Slot = NoSlot;
+  const TViewList& All = FView.All();
+  for (size_t P = 0; P < All.Size(); ++P)
+    if (FRecords[All.At(P)].Rid == Rid) {
+      FPending->Slot = All.At(P);
+      break;
+    }
+  return FPending->Slot;
 }
 
 void TRecordEngine::Insert() {
@@ -123,8 +151,7 @@ void TRecordEngine::SetFieldValue(const TEngineValue& FieldName, const TEngineVa
 }
 
 void TRecordEngine::Refused(uint32_t Slot, const std::string& Message) {
-  if (FPending && FPending->Slot == Slot && FRecords[Slot].Rid != FPending->Rid) Slot = UINT32_MAX;
-  if (Slot != UINT32_MAX && FRecords[Slot].Rid != 0 && RefreshSlot(Slot)) Notify(FOnViewReset);
+  if (Slot != NoSlot && RefreshSlot(Slot)) Notify(FOnViewReset);
   throw EEngineError(Message);
 }
 
@@ -145,11 +172,11 @@ TWriteResult TRecordEngine::StorePending() {
       throw EEngineError("A record with key " + KeyText(Key) + " already exists; key values must be unique. "
                          "Nothing was saved");
     case TWriteOutcome::Changed:
-      Refused(P.Slot, "Record " + KeyText(P.OldKey) +
+      Refused(PendingSlot(), "Record " + KeyText(P.OldKey) +
                           " was changed by another user after you began editing it; your changes were not saved. "
                           "Cancel, then edit the record again to start from the other user's values");
     case TWriteOutcome::Missing:
-      Refused(P.Slot, "Record " + KeyText(P.OldKey) +
+      Refused(PendingSlot(), "Record " + KeyText(P.OldKey) +
                           " was deleted by another user after you began editing it; your changes were not saved");
   }
   return R;
@@ -171,11 +198,12 @@ TEngineValue TRecordEngine::Post() {
     R = StorePending();
   }
   // Stored: now the view. The posted record becomes current; while a filter is applied it stays
-  // shown until the filter is applied again.
+  // shown until the filter is applied again. The handlers may have reloaded the view, so the
+  // edited record is looked up by its id.
   const std::string Key = PendingKey();
   std::vector<std::string_view> Values(FPending->Fields.begin(), FPending->Fields.end());
-  uint32_t Slot = FPending->Slot;
-  const bool KnownSlot = !Inserting && FRecords[Slot].Rid == FPending->Rid;
+  uint32_t Slot = Inserting ? NoSlot : PendingSlot();
+  const bool KnownSlot = Slot != NoSlot;
   if (KnownSlot) FView.Remove(Slot);
   const int64_t Stale = FView.FindKey(Key);  // a record another user deleted, not yet resynced
   if (Stale >= 0) {

@@ -22,8 +22,14 @@ void TRecordEngine::LoadKeys() {
   FRecords.Reserve(Hint + Hint / 8 + 1024);
   std::vector<uint32_t> Slots;
   Slots.reserve(Hint);
-  FSyncPosition = FStore->ReadAllKeys(
-      [&](int64_t Rid, std::string_view Key) { Slots.push_back(FRecords.Add(Rid, std::string(Key))); });
+  // Every slot is new; a record being edited keeps its place by its id.
+  const int64_t PendingRid = FPending ? FPending->Rid : 0;
+  if (FPending) FPending->Slot = NoSlot;
+  FSyncPosition = FStore->ReadAllKeys([&](int64_t Rid, std::string_view Key) {
+    const uint32_t Slot = FRecords.Add(Rid, std::string(Key));
+    if (Rid == PendingRid && PendingRid != 0) FPending->Slot = Slot;
+    Slots.push_back(Slot);
+  });
   FView.Reset(Slots, FOrderByDesc);
   FResyncQueue.clear();
   FLoadedLow = FLoadedHigh = -1;

@@ -1,5 +1,6 @@
 #include "platform/recordengine/RecordStore.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/FileDataSet.h"
@@ -20,7 +21,7 @@ std::string JoinNames(const std::vector<std::string>& Names) {
 
 struct TRecordStore::TStatements {
   TSqliteStatement AllKeys, KeyRange, RowIds, AllRows, Row, Version, Insert, Update, Delete;
-  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint;
+  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint, Count;
 };
 
 TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Schema) {
@@ -69,7 +70,10 @@ TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability) : FSch
   FSql->LogInsert = TSqliteStatement(Db, "INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (?1, ?2, ?3, ?4)");
   FSql->LogTrim = TSqliteStatement(Db, "DELETE FROM " + Log + " WHERE seq <= ?1");
   FSql->LogRead = TSqliteStatement(Db, "SELECT rid, oldkey FROM " + Log + " WHERE seq > ?1 AND origin <> ?2 ORDER BY seq");
-  FSql->CountHint = TSqliteStatement(Db, "SELECT coalesce(max(qf_id), 0) FROM " + T);
+  FSql->CountHint = TSqliteStatement(
+      Db, "SELECT coalesce(max(qf_id), 0), (SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()) "
+          "FROM " + T);
+  FSql->Count = TSqliteStatement(Db, "SELECT count(*) FROM " + T);
 }
 
 TRecordStore::~TRecordStore() {
@@ -84,44 +88,85 @@ void TRecordStore::SetRelaxedDurability(bool Relaxed) {
 void TRecordStore::CreateOrCheckTables() {
   TSqliteDb& Db = *FDb;
   const std::string T = QuoteIdentifier(FSchema.TableName);
-  std::vector<std::string> Names, Keys;
+  std::vector<std::string> Names, Keys, Sizes;
   for (const TFieldDef& F : FSchema.Fields) {
     Names.push_back(F.Name);
+    Sizes.push_back(std::to_string(F.Size));
     if (F.Key) Keys.push_back(F.Name);
   }
   const std::string WantFields = JoinNames(Names);
   const std::string WantKeys = JoinNames(Keys);
+  const std::string WantSizes = JoinNames(Sizes);
 
-  std::string HaveFields, HaveKeys;
+  // SQLite tells table names apart without letter case, so the lookups do too: "Customer" must
+  // not slip past the record of "customer" and then fail inside SQLite.
+  std::string HaveName, HaveFields, HaveKeys, HaveSizes;
   auto ReadMeta = [&]() {
     TSqliteStatement HasMeta(Db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qf_tables'");
     if (!HasMeta.Step()) return false;
-    TSqliteStatement Meta(Db, "SELECT fields, keys FROM qf_tables WHERE name = ?1");
+    TSqliteStatement HasSizes(Db, "SELECT 1 FROM pragma_table_info('qf_tables') WHERE name = 'sizes'");
+    const bool SizesKept = HasSizes.Step();
+    TSqliteStatement Meta(Db, std::string("SELECT name, fields, keys, ") + (SizesKept ? "sizes" : "''") +
+                                  " FROM qf_tables WHERE name = ?1 COLLATE NOCASE");
     Meta.BindText(1, FSchema.TableName);
     if (!Meta.Step()) return false;
-    HaveFields = Meta.Text(0);
-    HaveKeys = Meta.Text(1);
+    HaveName = Meta.Text(0);
+    HaveFields = Meta.Text(1);
+    HaveKeys = Meta.Text(2);
+    HaveSizes = Meta.Text(3);
+    if (HaveName != FSchema.TableName)
+      throw EEngineError("The data file " + Db.Path() + " already holds table " + HaveName + "; table " +
+                         FSchema.TableName + " of the schema " + FSchema.FileName +
+                         " differs from it only in letter case, and table names in one data file must differ in "
+                         "more than that. Spell it " + HaveName + " to use that table, or choose another name");
     return true;
   };
+  auto KeepSizes = [&]() {
+    TSqliteStatement HasSizes(Db, "SELECT 1 FROM pragma_table_info('qf_tables') WHERE name = 'sizes'");
+    if (!HasSizes.Step()) {
+      HasSizes = TSqliteStatement();
+      Db.Exec("ALTER TABLE qf_tables ADD COLUMN sizes TEXT NOT NULL DEFAULT ''");
+    }
+  };
   // The usual case, a table that matches its schema, needs no write lock.
-  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys)) return;
+  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys)) {
+    if (HaveSizes == WantSizes) return;
+    size_t Known = 1;
+    for (char C : HaveFields) Known += C == ',';
+    CheckStoredLengths(Known, HaveSizes);
+    // Recording the sizes only spares a later Open the measuring: a file that cannot be written
+    // now (read-only, or busy) still opens.
+    try {
+      TWriteTransaction Tx(Db);
+      KeepSizes();
+      TSqliteStatement Set(Db, "UPDATE qf_tables SET sizes = ?1 WHERE name = ?2");
+      Set.BindText(1, WantSizes).BindText(2, FSchema.TableName);
+      Set.Step();
+      Set = TSqliteStatement();
+      Tx.Commit();
+    } catch (const EEngineError&) {
+    }
+    return;
+  }
 
   TWriteTransaction Tx(Db);
   Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, keys TEXT NOT NULL)");
+  KeepSizes();
   if (!ReadMeta()) {
-    TSqliteStatement Exists(Db, "SELECT 1 FROM sqlite_master WHERE name = ?1");
+    TSqliteStatement Exists(Db, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
     Exists.BindText(1, FSchema.TableName);
     if (Exists.Step())
       throw EEngineError("The data file " + Db.Path() + " already holds a table or index named " + FSchema.TableName +
-                         " that the record engine did not create; choose another table name in " + FSchema.FileName);
+                         " (letter case aside) that the record engine did not create; choose another table name in " +
+                         FSchema.FileName);
     std::string Create = "CREATE TABLE " + T + " (qf_id INTEGER PRIMARY KEY, qf_ver INTEGER NOT NULL, qf_key BLOB NOT NULL";
     for (const TFieldDef& F : FSchema.Fields) Create += ", " + QuoteIdentifier(F.Name) + " TEXT NOT NULL DEFAULT ''";
     Db.Exec(Create + ")");
     Db.Exec("CREATE UNIQUE INDEX " + QuoteIdentifier("qf_key_" + FSchema.TableName) + " ON " + T + " (qf_key)");
     Db.Exec("CREATE TABLE " + QuoteIdentifier("qf_log_" + FSchema.TableName) +
             " (seq INTEGER PRIMARY KEY, rid INTEGER NOT NULL, origin INTEGER NOT NULL, oldkey BLOB)");
-    TSqliteStatement Add(Db, "INSERT INTO qf_tables (name, fields, keys) VALUES (?1, ?2, ?3)");
-    Add.BindText(1, FSchema.TableName).BindText(2, WantFields).BindText(3, WantKeys);
+    TSqliteStatement Add(Db, "INSERT INTO qf_tables (name, fields, keys, sizes) VALUES (?1, ?2, ?3, ?4)");
+    Add.BindText(1, FSchema.TableName).BindText(2, WantFields).BindText(3, WantKeys).BindText(4, WantSizes);
     Add.Step();
     Add = TSqliteStatement();
     Tx.Commit();
@@ -137,22 +182,70 @@ void TRecordStore::CreateOrCheckTables() {
                        " (key " + HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " +
                        WantFields + " (key " + WantKeys +
                        "). Fields may only be added at the end of the schema; otherwise use a new data file");
-  if (HaveFields.size() == WantFields.size()) return;  // the transaction ends unchanged
   size_t Known = 1;
   for (char C : HaveFields) Known += C == ',';
+  CheckStoredLengths(Known, HaveSizes);
   for (size_t I = Known; I < FSchema.Fields.size(); ++I)
     Db.Exec("ALTER TABLE " + T + " ADD COLUMN " + QuoteIdentifier(FSchema.Fields[I].Name) + " TEXT NOT NULL DEFAULT ''");
-  TSqliteStatement Set(Db, "UPDATE qf_tables SET fields = ?1 WHERE name = ?2");
-  Set.BindText(1, WantFields).BindText(2, FSchema.TableName);
+  TSqliteStatement Set(Db, "UPDATE qf_tables SET fields = ?1, sizes = ?2 WHERE name = ?3");
+  Set.BindText(1, WantFields).BindText(2, WantSizes).BindText(3, FSchema.TableName);
   Set.Step();
   Set = TSqliteStatement();
   Tx.Commit();
 }
 
+void TRecordStore::CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes) {
+  // The sizes the table was last opened with; a data file from before they were kept has none,
+  // and then every stored field is measured once.
+  std::vector<int> Before(StoredFields, 0);
+  {
+    size_t I = 0;
+    for (size_t From = 0; !StoredSizes.empty() && I < StoredFields; ++I) {
+      const size_t Comma = StoredSizes.find(',', From);
+      Before[I] = std::atoi(StoredSizes.c_str() + From);
+      if (Comma == std::string::npos) break;
+      From = Comma + 1;
+    }
+  }
+  std::vector<size_t> Measure;
+  for (size_t I = 0; I < StoredFields && I < FSchema.Fields.size(); ++I)
+    if (Before[I] <= 0 || FSchema.Fields[I].Size < Before[I]) Measure.push_back(I);
+  if (Measure.empty()) return;
+  std::string Sql;
+  for (size_t I : Measure)
+    Sql += (Sql.empty() ? "SELECT " : ", ") + std::string("coalesce(max(length(") +
+           QuoteIdentifier(FSchema.Fields[I].Name) + ")), 0)";
+  TSqliteStatement Longest(*FDb, Sql + " FROM " + QuoteIdentifier(FSchema.TableName));
+  if (!Longest.Step()) return;
+  for (size_t K = 0; K < Measure.size(); ++K) {
+    const TFieldDef& F = FSchema.Fields[Measure[K]];
+    const int64_t Chars = Longest.Int(static_cast<int>(K));
+    if (Chars <= F.Size) continue;
+    const std::string Was = Before[Measure[K]] > 0 ? " from " + std::to_string(Before[Measure[K]]) : std::string();
+    throw EEngineError("Field " + F.Name + " of table " + FSchema.TableName + " cannot shrink" + Was + " to " +
+                       std::to_string(F.Size) + " characters as the schema " + FSchema.FileName +
+                       " says: the data file " + FDb->Path() + " holds a value of " + std::to_string(Chars) +
+                       " characters in it. Give the field at least " + std::to_string(Chars) +
+                       " characters, or shorten those values first");
+  }
+}
+
 int64_t TRecordStore::RecordCountHint() {
-  TStatementScope S(FSql->CountHint);
-  FSql->CountHint.Step();
-  return FSql->CountHint.Int(0);
+  // The largest id is cheap and close for the ids this engine hands out. Ids written by another
+  // tool, or left by a long history, may lie far apart; an id larger than the file could hold
+  // records gives way to counting them.
+  int64_t MaxId, FileBytes;
+  {
+    TStatementScope S(FSql->CountHint);
+    FSql->CountHint.Step();
+    MaxId = FSql->CountHint.Int(0);
+    FileBytes = FSql->CountHint.Int(1);
+  }
+  constexpr int64_t MinRecordBytes = 16;  // a record with empty fields, in its table and key index
+  if (MaxId >= 0 && MaxId <= FileBytes / MinRecordBytes) return MaxId;
+  TStatementScope S(FSql->Count);
+  FSql->Count.Step();
+  return FSql->Count.Int(0);
 }
 
 int64_t TRecordStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {

@@ -53,7 +53,7 @@ class TRecordStore {
 
   // FULL (every commit synced) or NORMAL (a commit may be lost on power failure, not on a crash).
   void SetRelaxedDurability(bool Relaxed);
-  // An upper bound of the number of records, cheap to get.
+  // About the number of records (at least it, unless ids lie far apart), cheap to get.
   int64_t RecordCountHint();
 
   // In one snapshot: Each(id, key) for every record in key order; returns the log position.
@@ -85,6 +85,9 @@ class TRecordStore {
 
  private:
   void CreateOrCheckTables();
+  // Refuses a schema whose fields are shorter than values already stored in them (measured only
+  // for fields that shrank since the sizes recorded in StoredSizes, or when none are recorded).
+  void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   int64_t BeginLogEntry();
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t ExistingVersion(int64_t Rid);

@@ -39,6 +39,8 @@ class TRecordTable {
   TRecord& operator[](uint32_t Slot) { return FRecords[Slot]; }
   const TRecord& operator[](uint32_t Slot) const { return FRecords[Slot]; }
   size_t LiveCount() const { return FRecords.size() - FFree.size(); }
+  // Slots in use or free; every valid slot number is below it.
+  size_t Size() const { return FRecords.size(); }
 
   // Copies Values into the arena as one packed block.
   const char* Pack(const std::vector<std::string_view>& Values);

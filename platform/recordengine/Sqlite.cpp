@@ -15,8 +15,10 @@ TSqliteDb::TSqliteDb(const std::string& Path) : FPath(Path) {
     throw EEngineError("The data file " + Path + " cannot be opened: " + Msg);
   }
   sqlite3_extended_result_codes(FDb, 1);
-  // Other users hold the write lock only for one post or delete; wait for them.
-  sqlite3_busy_timeout(FDb, 10000);
+  // Other users of this engine hold the write lock only for one post or delete, a few
+  // milliseconds; waiting that long covers them. Whoever holds it longer (an import, another
+  // program) gets a prompt "busy" instead of a window frozen until the lock is let go.
+  sqlite3_busy_timeout(FDb, BusyWaitMs);
 }
 
 TSqliteDb::~TSqliteDb() { sqlite3_close_v2(FDb); }
@@ -25,11 +27,19 @@ void TSqliteDb::Fail(const std::string& Doing) const {
   throw EEngineError("The data file " + FPath + " could not be " + Doing + ": " + sqlite3_errmsg(FDb));
 }
 
+void TSqliteDb::FailBusy() const {
+  throw EEngineError("The data file " + FPath +
+                     " is busy: another user or program is writing to it. Nothing was changed; try again in a "
+                     "moment");
+}
+
 void TSqliteDb::Exec(const std::string& Sql) {
   char* Err = nullptr;
-  if (sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, &Err) != SQLITE_OK) {
+  const int Rc = sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, &Err);
+  if (Rc != SQLITE_OK) {
     const std::string Msg = Err ? Err : sqlite3_errmsg(FDb);
     sqlite3_free(Err);
+    if ((Rc & 0xFF) == SQLITE_BUSY || (Rc & 0xFF) == SQLITE_LOCKED) FailBusy();
     throw EEngineError("The data file " + FPath + " could not be used: " + Msg);
   }
 }
@@ -84,9 +94,7 @@ bool TSqliteStatement::Step() {
   const int Primary = Rc & 0xFF;
   sqlite3_reset(FStmt);
   if (Rc == SQLITE_CONSTRAINT_UNIQUE || Rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw ESqliteConstraint{};
-  if (Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED)
-    throw EEngineError("The data file " + FDb->Path() +
-                       " is busy: another user kept it locked for too long; try again");
+  if (Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED) FDb->FailBusy();
   FDb->Fail("used");
 }
 

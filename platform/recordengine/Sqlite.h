@@ -1,6 +1,7 @@
 // Thin owners of a SQLite connection and its prepared statements.
 //
-// Every failure becomes an EEngineError that names the data file and quotes SQLite's message.
+// Every failure becomes an EEngineError that names the data file and quotes SQLite's message; a
+// lock held by another connection for longer than BusyWaitMs becomes a "busy, try again" error.
 // Statements are prepared once and reset after each use; values always go through bound
 // parameters.
 #pragma once
@@ -43,6 +44,9 @@ class TSqliteStatement {
 
 class TSqliteDb {
  public:
+  // How long a statement waits for another connection's lock before it fails as busy.
+  static constexpr int BusyWaitMs = 500;
+
   // Opens (creating when needed) the database at Path, or a private in-memory one for ":memory:".
   explicit TSqliteDb(const std::string& Path);
   ~TSqliteDb();
@@ -55,6 +59,8 @@ class TSqliteDb {
   const std::string& Path() const { return FPath; }
   sqlite3* Handle() const { return FDb; }
   [[noreturn]] void Fail(const std::string& Doing) const;
+  // The table is locked by someone else: a message that says so and that trying again may work.
+  [[noreturn]] void FailBusy() const;
 
  private:
   std::string FPath;

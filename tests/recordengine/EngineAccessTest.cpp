@@ -170,3 +170,27 @@ TEST_F(RecordEngine, TheBeforePostHandlerFillsThePendingRecordButCannotNestWrite
   EXPECT_EQ(E->GetFieldValue("Company").ToString(), "from the handler");
   EXPECT_EQ(Nested, "Post cannot run inside a handler or trigger of another step");
 }
+
+TEST_F(RecordEngine, ATriggerThatFreesItsOwnItemWhileAbortingStillStopsItsStepByName) {
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  auto* Guard = static_cast<TDbProcItem*>(Methods.Add());
+  Guard->SetBeATrigger(true);
+  Guard->SetTriggerTime(trgBeforePost);
+  Guard->SetProcDescrip("Guard");
+  // Frees the item that is running, and with it this very handler; touches nothing after.
+  Guard->OnExecuteProc = [](TDbProcItem* Sender, std::string, bool& Abort) {
+    Abort = true;
+    delete Sender;
+  };
+  auto E = OpenEngine();
+  E->SetDbMethods(&Methods);
+  E->Insert();
+  E->SetFieldValue("CustNo", "1");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), "Trigger \"Guard\" (BeforePost) stopped the post; nothing was changed");
+  EXPECT_EQ(Methods.Count(), 0);
+  EXPECT_EQ(E->GetState().ToString(), "Insert");
+  E->Post();  // the trigger is gone
+  EXPECT_EQ(Column(*E), "1");
+}

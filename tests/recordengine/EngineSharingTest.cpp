@@ -215,3 +215,95 @@ TEST_F(RecordEngineShared, ARecordMovedBeforeThisEngineReadItIsBroughtUpToDateWh
   B->Edit();
   B->Cancel();
 }
+
+// A record being edited while another user's import makes this view reload everything: the
+// reload gives every record a new slot, and the post must find the record again by its id. The
+// edited record stands near the end of a large table that shrinks, so its old slot lies beyond
+// the reloaded table.
+namespace {
+
+void ResyncAll(IFileDataSet& E) {
+  for (int32_t N = E.GetResyncCount().ToInteger(); N > 0; --N) E.ResyncStep();
+}
+
+}  // namespace
+
+TEST_F(RecordEngine, APendingRecordIsFoundAgainAfterTheViewReloads) {
+  constexpr int Records = 1100, Dropped = 1060, Edited = 1090;
+  const struct {
+    const char* Name;
+    const char* NewKey;  // nullptr: the key stays
+    void (*Reload)(IFileDataSet& B);
+    bool InBeforePost;   // the reload runs inside the before-post handler
+    bool OtherDeletes;   // the other user also deleted the edited record
+  } Cases[] = {
+      {"resync", nullptr, &ResyncAll, false, false},
+      {"resync, new key", "5001", &ResyncAll, false, false},
+      {"filter in the before-post handler, new key", "5001", +[](IFileDataSet& B) { B.SetFiltered(false); }, true, false},
+      {"move that follows others", nullptr, +[](IFileDataSet& B) { B.SetEngineOptionA(true); B.Next(); }, false, false},
+      {"resync in the before-post handler, record gone", nullptr, &ResyncAll, true, true},
+  };
+  int Round = 0;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Schema = "t" + std::to_string(++Round) + ".SFD";
+    Dir.Write(Schema, "table t" + std::to_string(Round) + "\nfield CustNo 8 key\nfield Company 40\nfield City 20\n");
+    const TSchema Parsed = LoadSchemaFile(Dir.File(Schema));
+    auto Import = [&](int From, int To) {
+      TRecordStore Store(Parsed, true);
+      Store.Import([&](std::vector<std::string>& F) {
+        if (From > To) return false;
+        F = {std::to_string(From), "Co" + std::to_string(From), ""};
+        ++From;
+        return true;
+      });
+    };
+    Import(1, Records);
+    auto A = NewEngine("A", Schema);
+    auto B = NewEngine("B", Schema);
+    A->Open();
+    B->Open();
+    A->SetEngineOptionB(true);
+    B->GotoRecNo(Edited);
+    const std::string Key = B->GetFieldValue("CustNo").ToString();
+    B->Edit();
+    B->SetFieldValue("Company", "B's change");
+    if (C.NewKey) B->SetFieldValue("CustNo", C.NewKey);
+
+    A->First();
+    for (int I = 0; I < Dropped; ++I) A->Delete();
+    if (C.OtherDeletes) {
+      A->GotoRecNo(Edited - Dropped);
+      ASSERT_EQ(A->GetFieldValue("CustNo").ToString(), Key);
+      A->Delete();
+    }
+    Import(5000, 5000);  // an import: other engines reload everything
+    if (C.InBeforePost) {
+      IFileDataSet* Raw = B.Get();
+      B->RegisterBeforePostHandler([Raw, &C] { C.Reload(*Raw); });
+    } else {
+      C.Reload(*B);
+    }
+    EXPECT_EQ(B->GetState().ToString(), "Edit");
+
+    auto Stored = NewEngine("", Schema);
+    if (C.OtherDeletes) {
+      EXPECT_EQ(ErrorOf([&] { B->Post(); }), "Record CustNo = " + Key +
+                                                 " was deleted by another user after you began editing it; your "
+                                                 "changes were not saved");
+      EXPECT_EQ(B->GetState().ToString(), "Edit");
+      B->Cancel();
+      Stored->Open();
+    } else {
+      B->Post();
+      Stored->Open();
+      EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), C.NewKey ? C.NewKey : Key);
+      EXPECT_EQ(B->GetFieldValue("Company").ToString(), "B's change");
+    }
+    EXPECT_EQ(B->GetRecordCount().ToInteger(), Stored->GetRecordCount().ToInteger());
+    EXPECT_EQ(Column(*B), Column(*Stored)) << "the view holds exactly the stored records";
+    EXPECT_EQ(Column(*B, "Company"), Column(*Stored, "Company"));
+    ResyncAll(*A);
+    EXPECT_EQ(Column(*A, "Company"), Column(*Stored, "Company"));
+  }
+}

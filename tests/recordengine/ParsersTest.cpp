@@ -165,11 +165,15 @@ TEST(AccessRules, RightsPerUserWithDefault) {
       "# rights\n"
       "user Explorer: read\n"
       "USER Designer : insert, edit delete\n"
+      "user Clerk: insert,edit\n"
+      "user Auditor:delete ,read\n"
       "user 王小明: all\n"
       "default: insert\n",
       "/x/a.acc");
   EXPECT_EQ(R.RightsOf("Explorer"), 0u);
   EXPECT_EQ(R.RightsOf("designer"), unsigned{arInsert | arEdit | arDelete});
+  EXPECT_EQ(R.RightsOf("Clerk"), unsigned{arInsert | arEdit}) << "commas alone separate rights";
+  EXPECT_EQ(R.RightsOf("Auditor"), unsigned{arDelete});
   EXPECT_EQ(R.RightsOf("王小明"), unsigned{arAll});
   EXPECT_EQ(R.RightsOf("Someone"), unsigned{arInsert});
   EXPECT_EQ(ParseAccessRules("user A: all\n", "f").RightsOf("B"), 0u) << "no default line: no rights";
@@ -184,6 +188,10 @@ TEST(AccessRules, MalformedLinesAreNamed) {
       {"user A: read\nuser a: all\n", "a.acc line 2: user \"a\" is listed twice"},
       {"user A: write\n", "line 1: unknown right \"write\""},
       {"user A:\n", "line 1: no rights after the colon"},
+      {"user A: insert,,edit\n", "line 1: a comma must stand between two rights"},
+      {"user A: , edit\n", "line 1: a comma must stand between two rights"},
+      {"user A: edit,\n", "line 1: a comma must stand between two rights"},
+      {"user A: insert,write\n", "line 1: unknown right \"write\""},
       {"user : all\n", "line 1: the user name is missing"},
       {"admin: all\n", "line 1: a rule begins with \"user <name>:\" or \"default:\""},
       {"default: all\ndefault: read\n", "line 2: the default rights are given twice"},
