@@ -60,10 +60,15 @@ TEngineValue TFakeEngine::GetEof() { return Call("GetEof"), Eof; }
 TEngineValue TFakeEngine::GetIsEmpty() { return Call("GetIsEmpty"), RecordCount == 0; }
 TEngineValue TFakeEngine::GetRecordCount() { return Call("GetRecordCount"), RecordCount; }
 TEngineValue TFakeEngine::GetFieldCount() { return Call("GetFieldCount"), static_cast<int32_t>(FieldNames.size()); }
-void TFakeEngine::First() { Call("First"), FireDataChanged(); }
-void TFakeEngine::Prior() { Call("Prior"), FireDataChanged(); }
-void TFakeEngine::Next() { Call("Next"), FireDataChanged(); }
-void TFakeEngine::Last() { Call("Last"), FireDataChanged(); }
+void TFakeEngine::MoveTo(int Position) {
+  if (!MovingCursor || RecordCount <= 0) return;
+  RecNo = Position < 1 ? 1 : Position > RecordCount ? RecordCount : Position;
+}
+
+void TFakeEngine::First() { Call("First"), MoveTo(1), FireDataChanged(); }
+void TFakeEngine::Prior() { Call("Prior"), MoveTo(RecNo - 1), FireDataChanged(); }
+void TFakeEngine::Next() { Call("Next"), MoveTo(RecNo + 1), FireDataChanged(); }
+void TFakeEngine::Last() { Call("Last"), MoveTo(RecordCount), FireDataChanged(); }
 
 void TFakeEngine::Insert() {
   Call("Insert");
@@ -100,6 +105,7 @@ TEngineValue TFakeEngine::GetFieldName(const TEngineValue& Index) {
 
 TEngineValue TFakeEngine::GetFieldValue(const TEngineValue& Name) {
   Call("GetFieldValue", {Name});
+  if (RecordValue) return RecordValue(RecNo, Name.ToString());
   auto It = Values.find(Name.ToString());
   return It == Values.end() ? std::string() : It->second;
 }
@@ -110,7 +116,7 @@ void TFakeEngine::SetFieldValue(const TEngineValue& Name, const TEngineValue& Va
 }
 
 TEngineValue TFakeEngine::GetActive() { return Call("GetActive"), Active; }
-TEngineValue TFakeEngine::GetResyncCount() { return Call("GetResyncCount"), 0; }
+TEngineValue TFakeEngine::GetResyncCount() { return Call("GetResyncCount"), ResyncCount; }
 TEngineValue TFakeEngine::GetFiltered() { return Call("GetFiltered"), Filtered; }
 void TFakeEngine::SetFiltered(const TEngineValue& V) { Call("SetFiltered", {V}), Filtered = V, FireDataChanged(); }
 TEngineValue TFakeEngine::IsKeyField(const TEngineValue& Name) {
@@ -127,10 +133,10 @@ void TFakeEngine::Cancel() {
 }
 
 TEngineValue TFakeEngine::GetRecNo() { return Call("GetRecNo"), RecNo; }
-void TFakeEngine::GotoFilteredPosition(const TEngineValue& P) { Call("GotoFilteredPosition", {P}); }
-void TFakeEngine::StepNext() { Call("StepNext"); }
-void TFakeEngine::StepPrior() { Call("StepPrior"); }
-void TFakeEngine::GotoRecNo(const TEngineValue& P) { Call("GotoRecNo", {P}); }
+void TFakeEngine::GotoFilteredPosition(const TEngineValue& P) { Call("GotoFilteredPosition", {P}), MoveTo(P.ToInteger()); }
+void TFakeEngine::StepNext() { Call("StepNext"), MoveTo(RecNo + 1); }
+void TFakeEngine::StepPrior() { Call("StepPrior"), MoveTo(RecNo - 1); }
+void TFakeEngine::GotoRecNo(const TEngineValue& P) { Call("GotoRecNo", {P}), MoveTo(P.ToInteger()); }
 void TFakeEngine::ClearFilterCommands() { Call("ClearFilterCommands"); }
 TEngineValue TFakeEngine::GetFieldSize(const TEngineValue& Name) { return Call("GetFieldSize", {Name}), 20; }
 void TFakeEngine::LoadAccessFile(const TEngineValue& V) { Call("LoadAccessFile", {V}); }
@@ -148,7 +154,7 @@ void TFakeEngine::SetEngineOptionB(const TEngineValue& V) { Call("SetEngineOptio
 void TFakeEngine::ResyncStep() { Call("ResyncStep"); }
 TEngineValue TFakeEngine::GetDataReadOnly() { return Call("GetDataReadOnly"), DataReadOnly; }
 void TFakeEngine::SetDataReadOnly(const TEngineValue& V) { Call("SetDataReadOnly", {V}), DataReadOnly = V; }
-TEngineValue TFakeEngine::IsRecordChanged() { return Call("IsRecordChanged"), false; }
+TEngineValue TFakeEngine::IsRecordChanged() { return Call("IsRecordChanged"), RecordChanged; }
 void TFakeEngine::SetSchemaFileName(const TEngineValue& V) { Call("SetSchemaFileName", {V}); }
 TEngineValue TFakeEngine::GetOrderByDesc() { return Call("GetOrderByDesc"), OrderByDesc; }
 void TFakeEngine::SetOrderByDesc(const TEngineValue& V) { Call("SetOrderByDesc", {V}), OrderByDesc = V, FireDataChanged(); }

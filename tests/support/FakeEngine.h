@@ -62,6 +62,14 @@ class TFakeEngine : public TComObject, public IFileDataSet {
   std::string FailOn;  // a call name ("AddFilterCommand") that raises EEngineError
   bool FireHandlers = true;
   TDbMethods* DbMethods = nullptr;
+  // A view of RecordCount records for grid tests: the moves (First, Prior, Next, Last, StepPrior,
+  // StepNext, GotoRecNo, GotoFilteredPosition) move RecNo within 1 .. RecordCount, stopping at
+  // the ends, and GetFieldValue answers RecordValue(RecNo, Field) when that is set. Off, RecNo
+  // stays as scripted.
+  bool MovingCursor = false;
+  std::function<std::string(int RecNo, const std::string& Field)> RecordValue;
+  int ResyncCount = 0;
+  TEngineValue RecordChanged = false;
 
   const std::shared_ptr<TTrace>& Trace() const { return FTrace; }
   // Runs a handler as the engine would (empty handlers are skipped).
@@ -131,6 +139,7 @@ class TFakeEngine : public TComObject, public IFileDataSet {
 
  private:
   void Call(const std::string& Name, const std::vector<TEngineValue>& Args = {});
+  void MoveTo(int Position);
   void Fire(const TEngineHandler& Handler);
 
   std::shared_ptr<TTrace> FTrace;
