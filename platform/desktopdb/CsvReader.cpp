@@ -1,5 +1,8 @@
+// The CSV reader: a record at a time from a text or a file, through one buffer of bounded size.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
@@ -41,124 +44,247 @@ size_t FindInvalidUtf8(std::string_view S) {
   return std::string_view::npos;
 }
 
-// 1-based line of Offset; CRLF, LF and a lone CR each end a line.
-int LineAt(std::string_view S, size_t Offset) {
-  int Line = 1;
-  for (size_t I = 0; I < Offset; ++I)
-    if (S[I] == '\n' || (S[I] == '\r' && (I + 1 >= S.size() || S[I + 1] != '\n'))) ++Line;
-  return Line;
-}
-
-class TCsvParser {
+// Where the bytes come from: all of a text at once, or a file a chunk at a time.
+class TCsvSource {
  public:
-  TCsvParser(std::string_view Text, const std::string& SourceName) : FText(Text), FSource(SourceName) {}
+  virtual ~TCsvSource() = default;
+  // Appends up to Max bytes to Buffer; 0 at the end.
+  virtual size_t ReadInto(std::string& Buffer, size_t Max) = 0;
+  virtual void Rewind() = 0;
+};
 
-  TTableData Parse() {
-    if (FText.starts_with("\xEF\xBB\xBF")) FPos = 3;
-    if (size_t Bad = FindInvalidUtf8(FText); Bad != std::string_view::npos)
-      Fail(LineAt(FText, Bad), "the text is not valid UTF-8");
-    TTableData Data;
-    bool HaveHeader = false;
-    std::vector<std::string> Record;
-    while (FPos < FText.size()) {
-      if (AtLineEnd()) {  // empty line
-        SkipLineEnd();
-        continue;
-      }
-      int RecordLine = FLine;
-      ReadRecord(Record);
-      if (!HaveHeader) {
-        Data.FieldNames = std::move(Record);
-        HaveHeader = true;
-      } else {
-        if (Record.size() != Data.FieldNames.size())
-          Fail(RecordLine, "the record has " + std::to_string(Record.size()) + " fields, the header has " +
-                               std::to_string(Data.FieldNames.size()));
-        Data.Rows.push_back(std::move(Record));
-      }
-      Record.clear();
-    }
-    if (!HaveHeader)
-      throw EDesktopDbError(FSource + ": the file is empty; its first line must name the fields");
-    return Data;
+class TTextSource : public TCsvSource {
+ public:
+  explicit TTextSource(std::string_view Text) : FText(Text) {}
+  size_t ReadInto(std::string& Buffer, size_t Max) override {
+    const std::string_view Part = FText.substr(FPos, Max);
+    Buffer.append(Part);
+    FPos += Part.size();
+    return Part.size();
+  }
+  void Rewind() override { FPos = 0; }
+
+ private:
+  std::string_view FText;
+  size_t FPos = 0;
+};
+
+class TFileSource : public TCsvSource {
+ public:
+  explicit TFileSource(const std::filesystem::path& File) : FName(File.string()) {
+    std::error_code Ec;
+    if (std::filesystem::is_directory(File, Ec))
+      throw EDesktopDbError("Cannot open the table file " + FName + ": it is a folder, not a file");
+    FIn.open(File, std::ios::binary);
+    if (!FIn) throw EDesktopDbError("Cannot open the table file " + FName + ": " + std::strerror(errno));
+  }
+  size_t ReadInto(std::string& Buffer, size_t Max) override {
+    const size_t Old = Buffer.size();
+    Buffer.resize(Old + Max);
+    FIn.read(Buffer.data() + Old, static_cast<std::streamsize>(Max));
+    const auto Got = static_cast<size_t>(FIn.gcount());
+    Buffer.resize(Old + Got);
+    if (FIn.bad()) throw EDesktopDbError("Cannot read the table file " + FName);
+    return Got;
+  }
+  void Rewind() override {
+    FIn.clear();
+    FIn.seekg(0);
   }
 
  private:
-  [[noreturn]] void Fail(int Line, const std::string& What) const {
-    throw EDesktopDbError(FSource + ":" + std::to_string(Line) + ": " + What);
+  std::string FName;
+  std::ifstream FIn;
+};
+
+class TCsvReader : public TTableReader {
+ public:
+  TCsvReader(std::unique_ptr<TCsvSource> Source, std::string SourceName)
+      : FSource(std::move(Source)), FName(std::move(SourceName)) {
+    Rewind();
+    if (!ReadRecord(FFieldNames))
+      throw EDesktopDbError(FName + ": the file is empty; its first line must name the fields");
+    FFirstRow = FConsumed + FPos;
+    FFirstRowLine = FLine;
+    FHeaderRead = true;
   }
 
-  bool AtLineEnd() const { return FText[FPos] == '\n' || FText[FPos] == '\r'; }
+  bool Next(std::vector<std::string>& Row) override {
+    Row.clear();
+    SkipEmptyLines();
+    const int RecordLine = FLine;
+    if (!ReadRecord(Row)) return false;
+    if (Row.size() != FFieldNames.size())
+      Fail(RecordLine, "the record has " + std::to_string(Row.size()) + " fields, the header has " +
+                           std::to_string(FFieldNames.size()));
+    return true;
+  }
 
+  void Rewind() override {
+    FSource->Rewind();
+    FBuffer.clear();
+    FPos = 0;
+    FConsumed = 0;
+    FLine = 1;
+    FEnd = false;
+    if (FHeaderRead) {
+      // Past the header again.
+      while (FConsumed + FBuffer.size() < FFirstRow && Fill()) {
+      }
+      FPos = std::min(FFirstRow - FConsumed, FBuffer.size());
+      FLine = FFirstRowLine;
+      return;
+    }
+    while (FBuffer.size() < 3 && Fill()) {
+    }
+    if (std::string_view(FBuffer).starts_with("\xEF\xBB\xBF")) FPos = 3;
+  }
+
+ private:
+  static constexpr size_t Chunk = 64 * 1024;
+
+  [[noreturn]] void Fail(int Line, const std::string& What) const {
+    throw EDesktopDbError(FName + ":" + std::to_string(Line) + ": " + What);
+  }
+
+  // Reads more into the buffer, dropping what was consumed; false at the end of the source.
+  bool Fill() {
+    if (FEnd) return false;
+    if (FPos > 0) {
+      FBuffer.erase(0, FPos);
+      FConsumed += FPos;
+      FPos = 0;
+    }
+    if (FSource->ReadInto(FBuffer, Chunk) == 0) FEnd = true;
+    return !FEnd;
+  }
+  // The byte at the read position, filling as needed; -1 at the end.
+  int Peek() {
+    if (FPos >= FBuffer.size() && !Fill()) return -1;
+    return static_cast<unsigned char>(FBuffer[FPos]);
+  }
   void SkipLineEnd() {
-    if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
-    ++FPos;
+    if (Peek() == '\r') {
+      ++FPos;
+      if (Peek() == '\n') ++FPos;
+    } else {
+      ++FPos;
+    }
     ++FLine;
   }
 
-  // Reads fields up to the end of the line (or of the text) and consumes the line end.
-  void ReadRecord(std::vector<std::string>& Record) {
+  // Reads fields up to the end of the line (or of the text) and consumes the line end; empty
+  // lines are skipped. False when the source ends before a record.
+  void SkipEmptyLines() {
+    for (int C; (C = Peek()) == '\r' || C == '\n';) SkipLineEnd();
+  }
+
+  bool ReadRecord(std::vector<std::string>& Record) {
+    SkipEmptyLines();
+    if (Peek() < 0) return false;
+    size_t Bytes = 0;
     for (;;) {
-      Record.push_back(FPos < FText.size() && FText[FPos] == '"' ? ReadQuoted() : ReadPlain());
-      if (FPos >= FText.size()) return;
-      if (FText[FPos] == ',') {
+      const int FieldLine = FLine;
+      CountBytes(Bytes, sizeof(std::string));  // a record of countless empty fields is large too
+      std::string Field;
+      if (Peek() == '"')
+        ReadQuoted(Field, Bytes);
+      else
+        ReadPlain(Field, Bytes);
+      if (size_t Bad = FindInvalidUtf8(Field); Bad != std::string::npos) {
+        int Line = FieldLine;
+        for (size_t I = 0; I < Bad; ++I)
+          if (Field[I] == '\n' || (Field[I] == '\r' && (I + 1 >= Field.size() || Field[I + 1] != '\n'))) ++Line;
+        Fail(Line, "the text is not valid UTF-8");
+      }
+      Record.push_back(std::move(Field));
+      const int C = Peek();
+      if (C < 0) return true;
+      if (C == ',') {
         ++FPos;
         continue;
       }
       SkipLineEnd();
+      return true;
+    }
+  }
+
+  void CountBytes(size_t& Bytes, size_t More) const {
+    Bytes += More;
+    if (Bytes > MaxCsvRecordBytes)
+      Fail(FLine, "a record is longer than " + std::to_string(MaxCsvRecordBytes >> 20) +
+                      " MB; is a quote left open?");
+  }
+
+  void ReadPlain(std::string& Field, size_t& Bytes) {
+    for (;;) {
+      if (FPos >= FBuffer.size() && !Fill()) return;
+      const size_t End = FBuffer.find_first_of(",\r\n\"", FPos);
+      const size_t Stop = End == std::string::npos ? FBuffer.size() : End;
+      CountBytes(Bytes, Stop - FPos);
+      Field.append(FBuffer, FPos, Stop - FPos);
+      FPos = Stop;
+      if (End == std::string::npos) continue;
+      if (FBuffer[End] == '"') Fail(FLine, "a quote inside an unquoted field; quote the whole field and double the quote");
       return;
     }
   }
 
-  std::string ReadPlain() {
-    size_t End = FText.find_first_of(",\r\n\"", FPos);
-    if (End == std::string_view::npos) End = FText.size();
-    if (End < FText.size() && FText[End] == '"')
-      Fail(FLine, "a quote inside an unquoted field; quote the whole field and double the quote");
-    std::string Field(FText.substr(FPos, End - FPos));
-    FPos = End;
-    return Field;
-  }
-
-  std::string ReadQuoted() {
-    int StartLine = FLine;
-    std::string Field;
+  void ReadQuoted(std::string& Field, size_t& Bytes) {
+    const int StartLine = FLine;
     ++FPos;  // opening quote
+    bool AfterCr = false;  // a CR LF pair may fall on both sides of a refill
     for (;;) {
-      size_t End = FText.find('"', FPos);
-      if (End == std::string_view::npos) Fail(StartLine, "a quoted field is not closed");
-      std::string_view Part = FText.substr(FPos, End - FPos);
-      FLine += LineAt(Part, Part.size()) - 1;
-      Field.append(Part);
-      FPos = End + 1;
-      if (FPos < FText.size() && FText[FPos] == '"') {  // doubled quote
+      if (FPos >= FBuffer.size() && !Fill()) Fail(StartLine, "a quoted field is not closed");
+      const size_t End = FBuffer.find('"', FPos);
+      const size_t Stop = End == std::string::npos ? FBuffer.size() : End;
+      for (size_t I = FPos; I < Stop; ++I) {
+        if (FBuffer[I] == '\r' || (FBuffer[I] == '\n' && !AfterCr)) ++FLine;
+        AfterCr = FBuffer[I] == '\r';
+      }
+      CountBytes(Bytes, Stop - FPos);
+      Field.append(FBuffer, FPos, Stop - FPos);
+      FPos = Stop;
+      if (End == std::string::npos) continue;
+      ++FPos;  // the quote
+      AfterCr = false;
+      if (Peek() == '"') {  // doubled quote
         Field.push_back('"');
         ++FPos;
         continue;
       }
       break;
     }
-    if (FPos < FText.size() && FText[FPos] != ',' && !AtLineEnd())
-      Fail(FLine, "unexpected text after the closing quote of a field");
-    return Field;
+    const int C = Peek();
+    if (C >= 0 && C != ',' && C != '\r' && C != '\n') Fail(FLine, "unexpected text after the closing quote of a field");
   }
 
-  std::string_view FText;
-  const std::string& FSource;
-  size_t FPos = 0;
+  std::unique_ptr<TCsvSource> FSource;
+  std::string FName;
+  std::string FBuffer;
+  size_t FPos = 0;       // read position in FBuffer
+  size_t FConsumed = 0;  // bytes of the source before FBuffer
+  bool FEnd = false;
   int FLine = 1;
+  size_t FFirstRow = 0;  // where the first row starts in the source
+  int FFirstRowLine = 1;
+  bool FHeaderRead = false;
 };
 
 }  // namespace
 
+std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File) {
+  return std::make_unique<TCsvReader>(std::make_unique<TFileSource>(File), File.string());
+}
+
 TTableData ParseCsv(std::string_view Text, const std::string& SourceName) {
-  return TCsvParser(Text, SourceName).Parse();
+  TCsvReader Reader(std::make_unique<TTextSource>(Text), SourceName);
+  TTableData Data{Reader.FieldNames(), {}};
+  for (std::vector<std::string> Row; Reader.Next(Row);) Data.Rows.push_back(std::move(Row));
+  return Data;
 }
 
 TTableData ReadCsvFile(const std::filesystem::path& File) {
-  std::ifstream In(File, std::ios::binary);
-  if (!In) throw EDesktopDbError("Cannot open the table file " + File.string());
-  std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) throw EDesktopDbError("Cannot read the table file " + File.string());
-  return ParseCsv(Text, File.string());
+  auto Reader = OpenCsvFile(File);
+  return ReadAllRows(*Reader);
 }

@@ -3,7 +3,9 @@
 //
 // pxlib reports failures through a callback and a -1 or NULL result. The document keeps the
 // last error text so that the reader and the table writer can raise an EDesktopDbError naming the
-// file and saying what pxlib found. Warnings are dropped. This header is shared by the reader and
+// file and saying what pxlib found. Warnings are dropped. pxlib also prints a few warnings of its
+// own to stderr when a block chain does not match the header; the reader hands it only files whose
+// chain was checked (ParadoxLayout.h), so they never appear. This header is shared by the reader and
 // the writer only; the rest of the code never sees pxlib.
 #pragma once
 

@@ -54,53 +54,83 @@ std::string ValueText(sqlite3_stmt* Stmt, int Col) {
   }
 }
 
+class TSqliteReader : public TTableReader {
+ public:
+  TSqliteReader(const std::filesystem::path& File, const std::string& Table)
+      : FWhere("table '" + Table + "' of the SQLite database " + File.string()) {
+    std::error_code Ec;
+    if (std::filesystem::is_directory(File, Ec)) Fail("it is a folder, not a file");
+    if (!std::filesystem::is_regular_file(File, Ec)) Fail("file not found");
+    if (Table.empty() || Table.find('\0') != std::string::npos) Fail("the table name is not valid");
+
+    sqlite3* Raw = nullptr;
+    int Rc = sqlite3_open_v2(File.c_str(), &Raw, SQLITE_OPEN_READONLY, nullptr);
+    FDb.reset(Raw);
+    if (Rc != SQLITE_OK) Fail(Raw != nullptr ? sqlite3_errmsg(Raw) : "cannot open the file");
+
+    // Look the name up first, so that only names the schema really holds reach the query text.
+    TStmt Lookup =
+        Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+    if (!Lookup) Fail(sqlite3_errmsg(FDb.get()));
+    sqlite3_bind_text(Lookup.get(), 1, Table.c_str(), -1, SQLITE_TRANSIENT);
+    Rc = sqlite3_step(Lookup.get());
+    if (Rc == SQLITE_DONE) Fail("no such table");
+    if (Rc != SQLITE_ROW) Fail(sqlite3_errmsg(FDb.get()));
+    const std::string Name = reinterpret_cast<const char*>(sqlite3_column_text(Lookup.get(), 0));
+
+    // Rowid order is the order in which rows were added; views and WITHOUT ROWID tables have no
+    // rowid and come in their own order. Rows are stepped through one at a time, never sorted
+    // or gathered, so a view without end costs no more memory than a short one.
+    FSelect = Prepare("SELECT * FROM " + QuoteIdentifier(Name) + " ORDER BY rowid");
+    if (!FSelect) FSelect = Prepare("SELECT * FROM " + QuoteIdentifier(Name));
+    if (!FSelect) Fail(sqlite3_errmsg(FDb.get()));
+    const int Cols = sqlite3_column_count(FSelect.get());
+    for (int C = 0; C < Cols; ++C) FFieldNames.emplace_back(sqlite3_column_name(FSelect.get(), C));
+  }
+
+  bool Next(std::vector<std::string>& Row) override {
+    if (FDone) return false;
+    const int Rc = sqlite3_step(FSelect.get());
+    if (Rc == SQLITE_DONE) {
+      FDone = true;
+      return false;
+    }
+    if (Rc != SQLITE_ROW) Fail(sqlite3_errmsg(FDb.get()));
+    const int Cols = static_cast<int>(FFieldNames.size());
+    Row.clear();
+    Row.reserve(static_cast<size_t>(Cols));
+    for (int C = 0; C < Cols; ++C) Row.push_back(ValueText(FSelect.get(), C));
+    return true;
+  }
+
+  void Rewind() override {
+    sqlite3_reset(FSelect.get());
+    FDone = false;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& What) const {
+    throw EDesktopDbError("Cannot read the " + FWhere + ": " + What);
+  }
+  TStmt Prepare(const std::string& Sql) {
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(FDb.get(), Sql.c_str(), -1, &S, nullptr);
+    return TStmt(S);
+  }
+
+  std::string FWhere;
+  TDb FDb;
+  TStmt FSelect;  // declared after the connection, so finalized before it closes
+  bool FDone = false;
+};
+
 }  // namespace
 
+std::unique_ptr<TTableReader> OpenSqliteTable(const std::filesystem::path& File, const std::string& Table) {
+  return std::make_unique<TSqliteReader>(File, Table);
+}
+
 TTableData ReadSqliteTable(const std::filesystem::path& File, const std::string& Table) {
-  const std::string Where = "table '" + Table + "' of the SQLite database " + File.string();
-  auto Fail = [&](const std::string& What) -> void {
-    throw EDesktopDbError("Cannot read the " + Where + ": " + What);
-  };
-  std::error_code Ec;
-  if (!std::filesystem::is_regular_file(File, Ec)) Fail("file not found");
-  if (Table.empty() || Table.find('\0') != std::string::npos) Fail("the table name is not valid");
-
-  sqlite3* Raw = nullptr;
-  int Rc = sqlite3_open_v2(File.c_str(), &Raw, SQLITE_OPEN_READONLY, nullptr);
-  TDb Db(Raw);
-  if (Rc != SQLITE_OK) Fail(Raw != nullptr ? sqlite3_errmsg(Raw) : "cannot open the file");
-
-  auto Prepare = [&](const std::string& Sql) {
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db.get(), Sql.c_str(), -1, &S, nullptr);
-    return TStmt(S);
-  };
-
-  // Look the name up first, so that only names the schema really holds reach the query text.
-  TStmt Lookup =
-      Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
-  if (!Lookup) Fail(sqlite3_errmsg(Db.get()));
-  sqlite3_bind_text(Lookup.get(), 1, Table.c_str(), -1, SQLITE_TRANSIENT);
-  Rc = sqlite3_step(Lookup.get());
-  if (Rc == SQLITE_DONE) Fail("no such table");
-  if (Rc != SQLITE_ROW) Fail(sqlite3_errmsg(Db.get()));
-  std::string Name = reinterpret_cast<const char*>(sqlite3_column_text(Lookup.get(), 0));
-
-  // Rowid order is the order in which rows were added; views and WITHOUT ROWID tables have no
-  // rowid and come in their own order.
-  TStmt Select = Prepare("SELECT * FROM " + QuoteIdentifier(Name) + " ORDER BY rowid");
-  if (!Select) Select = Prepare("SELECT * FROM " + QuoteIdentifier(Name));
-  if (!Select) Fail(sqlite3_errmsg(Db.get()));
-
-  TTableData Data;
-  int Cols = sqlite3_column_count(Select.get());
-  for (int C = 0; C < Cols; ++C) Data.FieldNames.emplace_back(sqlite3_column_name(Select.get(), C));
-  while ((Rc = sqlite3_step(Select.get())) == SQLITE_ROW) {
-    std::vector<std::string> Row;
-    Row.reserve(static_cast<size_t>(Cols));
-    for (int C = 0; C < Cols; ++C) Row.push_back(ValueText(Select.get(), C));
-    Data.Rows.push_back(std::move(Row));
-  }
-  if (Rc != SQLITE_DONE) Fail(sqlite3_errmsg(Db.get()));
-  return Data;
+  auto Reader = OpenSqliteTable(File, Table);
+  return ReadAllRows(*Reader);
 }

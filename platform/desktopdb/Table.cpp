@@ -1,5 +1,7 @@
 #include "platform/desktopdb/Table.h"
 
+#include <algorithm>
+
 #include "platform/toolkit/TypInfo.h"
 
 namespace {
@@ -115,62 +117,109 @@ std::filesystem::path TTable::TableFile() const {
   return TDatabaseAliases::Resolve(FDatabaseName) / Locate(FTableName).File;
 }
 
+std::unique_ptr<TTableReader> TTable::OpenReader(bool& ReadAhead) const {
+  TTableLocation L = Locate(FTableName);
+  std::filesystem::path File = TDatabaseAliases::Resolve(FDatabaseName) / L.File;
+  ReadAhead = L.Format != TTableFormat::Sqlite;
+  switch (L.Format) {
+    case TTableFormat::Paradox:
+      return OpenParadoxFile(File);
+    case TTableFormat::Csv:
+      return OpenCsvFile(File);
+    case TTableFormat::Sqlite:
+      break;
+  }
+  return OpenSqliteTable(File, L.SqliteTable);
+}
+
 void TTable::DoOpen() {
-  TTableData Data;
   try {
-    TTableLocation L = Locate(FTableName);
-    std::filesystem::path File = TDatabaseAliases::Resolve(FDatabaseName) / L.File;
-    switch (L.Format) {
-      case TTableFormat::Paradox:
-        Data = ReadParadoxFile(File);
-        break;
-      case TTableFormat::Csv:
-        Data = ReadCsvFile(File);
-        break;
-      case TTableFormat::Sqlite:
-        Data = ReadSqliteTable(File, L.SqliteTable);
-        break;
+    bool ReadAhead = false;
+    auto Reader = OpenReader(ReadAhead);
+    int64_t Count = -1;
+    if (ReadAhead) {
+      // Every row checked (and counted) before the first is handed out.
+      Count = 0;
+      while (Reader->Next(FNextRow)) ++Count;
+      Reader->Rewind();
     }
+    FReader = std::move(Reader);
+    FRowCount = Count;
   } catch (const EDesktopDbError& E) {
     Fail(E.Message());
   }
-  FData = std::move(Data);
-  for (size_t I = 0; I < FData.FieldNames.size(); ++I)
-    FFields.push_back(std::make_unique<TTableField>(*this, static_cast<int>(I), FData.FieldNames[I]));
+  const auto& Names = FReader->FieldNames();
+  for (size_t I = 0; I < Names.size(); ++I)
+    FFields.push_back(std::make_unique<TTableField>(*this, static_cast<int>(I), Names[I]));
   FActive = true;
-  First();
+  try {
+    First();
+  } catch (...) {
+    DoClose();
+    throw;
+  }
 }
 
 void TTable::DoClose() {
   FFields.clear();
-  FData = TTableData();
-  FRow = 0;
+  FReader.reset();
+  FRow.clear();
+  FNextRow.clear();
+  FRowNo = 0;
+  FRowCount = -1;
   FEof = true;
   FActive = false;
 }
 
 void TTable::First() {
   CheckOpen();
-  FRow = 0;
-  FEof = FData.Rows.empty();
+  try {
+    FReader->Rewind();
+    FRow.clear();
+    FRowNo = 0;
+    FEof = !FReader->Next(FRow);
+    if (!FEof) FRowNo = 1;
+  } catch (const EDesktopDbError& E) {
+    Fail(E.Message());
+  }
 }
 
 void TTable::Next() {
   CheckOpen();
-  if (FRow + 1 < FData.Rows.size())
-    ++FRow;
-  else
-    FEof = true;
+  if (FEof) return;
+  try {
+    if (FReader->Next(FNextRow)) {
+      FRow.swap(FNextRow);
+      ++FRowNo;
+    } else {
+      FEof = true;
+    }
+  } catch (const EDesktopDbError& E) {
+    Fail(E.Message());
+  }
 }
 
 int TTable::RecNo() const {
   CheckOpen();
-  return FData.Rows.empty() ? 0 : static_cast<int>(FRow) + 1;
+  return static_cast<int>(std::min<int64_t>(FRowNo, INT32_MAX));
 }
 
 int TTable::RecordCount() const {
   CheckOpen();
-  return static_cast<int>(FData.Rows.size());
+  if (FRowCount < 0) {
+    // A SQLite table is counted by reading it through a second time, leaving this one in place.
+    try {
+      bool ReadAhead = false;
+      auto Counter = OpenReader(ReadAhead);
+      std::vector<std::string> Row;
+      int64_t Count = 0;
+      while (Counter->Next(Row)) ++Count;
+      FRowCount = Count;
+    } catch (const EDesktopDbError& E) {
+      Fail(E.Message());
+    }
+  }
+  return static_cast<int>(std::min<int64_t>(FRowCount, INT32_MAX));
 }
 
 int TTable::FieldCount() const {
@@ -201,8 +250,8 @@ TTableField& TTable::FieldByName(const std::string& FieldName) const {
 
 const std::string& TTable::Value(int FieldIndex) const {
   static const std::string Empty;
-  if (!FActive || FData.Rows.empty()) return Empty;
-  return FData.Rows[FRow][static_cast<size_t>(FieldIndex)];
+  if (!FActive || FRow.empty()) return Empty;
+  return FRow[static_cast<size_t>(FieldIndex)];
 }
 
 void TTable::CheckOpen() const {

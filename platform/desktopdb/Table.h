@@ -7,11 +7,15 @@
 //   .sqlite, .sqlite3, .db3   a SQLite database: "shop.sqlite" reads its table "shop", and
 //                             "shop.sqlite:orders" reads its table "orders"
 //
-// Opening reads the whole table, so every fault in the file surfaces at Open, never halfway
-// through the rows. An open table is positioned on its first row; Next moves through the rows in
-// file order and sets Eof when it is asked to move past the last one, leaving the last row
-// current (an empty table is at Eof at once). Every value is text: numbers without a trailing
-// ".0" for integral values, dates as YYYY/MM/DD, null as "".
+// Rows are read one at a time and only the current row is kept, so a table of any length opens
+// in constant memory. Opening a file (Paradox or CSV) reads it through once to check and count
+// every row, so every fault in the file, a damaged row included, surfaces at Open, never halfway
+// through the rows. A SQLite table or view is not read ahead (a view may never end): its rows
+// come as Next asks for them, and RecordCount reads it through once more to count them. An open
+// table is positioned on its first row; Next moves through the rows in file order and sets Eof
+// when it is asked to move past the last one, leaving the last row current (an empty table is
+// at Eof at once). Every value is text: numbers without a trailing ".0" for integral values,
+// dates as YYYY/MM/DD, null as "".
 //
 // The table owns its fields; they exist while the table is open and are freed by Close, so a
 // field reference must not be kept across Close. Setting Active while a stored form loads is
@@ -89,6 +93,7 @@ class TTable : public TComponent {
  private:
   friend class TTableField;
 
+  std::unique_ptr<TTableReader> OpenReader(bool& ReadAhead) const;
   void DoOpen();
   void DoClose();
   void CheckOpen() const;
@@ -100,9 +105,12 @@ class TTable : public TComponent {
   std::string FTableName;
   bool FActive = false;
   bool FStreamedActive = false;
-  TTableData FData;
+  std::unique_ptr<TTableReader> FReader;
+  std::vector<std::string> FRow;  // the current row; empty when there is none
+  std::vector<std::string> FNextRow;
   std::vector<std::unique_ptr<TTableField>> FFields;
-  size_t FRow = 0;
+  int64_t FRowNo = 0;      // of the current row, from 1; 0 without one
+  mutable int64_t FRowCount = -1;  // -1 until known
   bool FEof = true;
 };
 
