@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
@@ -70,18 +71,20 @@ class TSqliteReader : public TTableReader {
 
     // Look the name up first, so that only names the schema really holds reach the query text.
     TStmt Lookup =
-        Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+        Prepare("SELECT name, type FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
     if (!Lookup) Fail(sqlite3_errmsg(FDb.get()));
     sqlite3_bind_text(Lookup.get(), 1, Table.c_str(), -1, SQLITE_TRANSIENT);
     Rc = sqlite3_step(Lookup.get());
     if (Rc == SQLITE_DONE) Fail("no such table");
     if (Rc != SQLITE_ROW) Fail(sqlite3_errmsg(FDb.get()));
     const std::string Name = reinterpret_cast<const char*>(sqlite3_column_text(Lookup.get(), 0));
+    const bool View = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(Lookup.get(), 1))) == "view";
 
     // Rowid order is the order in which rows were added; views and WITHOUT ROWID tables have no
-    // rowid and come in their own order. Rows are stepped through one at a time, never sorted
-    // or gathered, so a view without end costs no more memory than a short one.
-    FSelect = Prepare("SELECT * FROM " + QuoteIdentifier(Name) + " ORDER BY rowid");
+    // rowid and come in their own order. (SQLite accepts "ORDER BY rowid" on a view, but sorts
+    // the whole view for it.) Rows are stepped through one at a time, never sorted or gathered,
+    // so a view without end costs no more memory than a short one.
+    if (!View) FSelect = Prepare("SELECT * FROM " + QuoteIdentifier(Name) + " ORDER BY rowid");
     if (!FSelect) FSelect = Prepare("SELECT * FROM " + QuoteIdentifier(Name));
     if (!FSelect) Fail(sqlite3_errmsg(FDb.get()));
     const int Cols = sqlite3_column_count(FSelect.get());

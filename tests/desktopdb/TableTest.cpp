@@ -242,4 +242,69 @@ TEST_F(Table, StoredFormCreatesItAndOpensItOnlyOnceLoaded) {
   EXPECT_GT(Text.find("Active = True"), Text.find("TableName")) << Text;
 }
 
+TEST_F(Table, AFolderNamedAsATableGetsTheReadersOwnError) {
+  for (std::string Name : {"t.csv", "t.db", "t.sqlite"}) {
+    SCOPED_TRACE(Name);
+    std::filesystem::create_directory(Dir.Path() / Name);
+    auto T = MakeTable("TESTDB", Name);
+    const std::string Message = OpenError(*T);
+    EXPECT_NE(Message.find("Table1: Cannot "), std::string::npos) << Message;
+    EXPECT_NE(Message.find((Dir.Path() / Name).string() + ": it is a folder, not a file"), std::string::npos)
+        << Message;
+    EXPECT_FALSE(T->Active());
+  }
+}
+
+// A view that never ends is read a row at a time as Next asks, never gathered.
+TEST_F(Table, ASqliteViewWithoutEndIsReadAsItGoes) {
+  sqlite3* Db = nullptr;
+  ASSERT_EQ(sqlite3_open((Dir.Path() / "n.sqlite").c_str(), &Db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Db,
+                         "CREATE VIEW numbers AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                         "SELECT x AS CustNo, 'row ' || x AS Company FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(Db);
+  auto T = MakeTable("TESTDB", "n.sqlite:numbers");
+  T->Open();
+  for (int I = 1; I < 5000; ++I) T->Next();
+  EXPECT_FALSE(T->Eof());
+  EXPECT_EQ(T->RecNo(), 5000);
+  EXPECT_EQ(T->FieldByName("Company").AsString(), "row 5000");
+  T->First();
+  EXPECT_EQ(T->FieldByName("CustNo").AsString(), "1");
+}
+
+// Files are read through once at Open: a damaged row anywhere fails Open, before any row is used.
+TEST_F(Table, ADamagedRowAnywhereInAFileFailsOpen) {
+  std::string Csv = "CustNo,Company\r\n";
+  for (int I = 1; I <= 500; ++I) Csv += std::to_string(I) + ",Co\r\n";
+  Dir.Write("bad.csv", Csv + "501,Co,extra\r\n");
+  auto T = MakeTable("TESTDB", "bad.csv");
+  const std::string Message = OpenError(*T);
+  EXPECT_NE(Message.find("bad.csv:502: the record has 3 fields, the header has 2"), std::string::npos) << Message;
+  EXPECT_FALSE(T->Active());
+}
+
+TEST(CsvStream, LinesAreCountedAcrossTheReadersBufferAndHugeRecordsRefused) {
+  // A quoted CR LF split by the 64 KB buffer still counts as one line end.
+  std::string Text = "a,b\n\"" + std::string(65536 - 5 - 1, 'x') + "\r\n\",1\n";
+  ASSERT_EQ(Text[65535], '\r');
+  Text += "2\n";
+  try {
+    ParseCsv(Text, "t.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const EDesktopDbError& E) {
+    EXPECT_NE(E.Message().find("t.csv:4: the record has 1 fields"), std::string::npos) << E.Message();
+  }
+  const std::string Open = "a\n\"" + std::string(MaxCsvRecordBytes, 'y');
+  try {
+    ParseCsv(Open, "t.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const EDesktopDbError& E) {
+    EXPECT_NE(E.Message().find("t.csv:2: a record is longer than 16 MB; is a quote left open?"), std::string::npos)
+        << E.Message();
+  }
+}
+
 }  // namespace
