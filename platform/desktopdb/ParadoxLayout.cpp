@@ -96,8 +96,12 @@ TParadoxLayout CheckParadoxLayout(uint64_t FileSize, const TParadoxRead& Read) {
   std::vector<unsigned char> Head(HeaderSize);
   if (!Read(0, Head.data(), HeaderSize)) Damaged("the header cannot be read");
   const unsigned char* H = Head.data();
-  // A key here makes pxlib decrypt every block with it; such tables are not supported.
-  if (U32(H + (HasDataHeader ? 0x5C : 0x25)) != 0) Damaged("it is encrypted, which is not supported");
+  // A key makes pxlib decrypt every block with it; such tables are not supported. The first
+  // header's key field holds the key, or (from version 4 on) 0xFF00FF00 for "see the second one".
+  constexpr uint32_t SeeDataHeader = 0xFF00FF00;
+  const uint32_t Key = U32(H + 0x25);
+  if ((Key != 0 && !(HasDataHeader && Key == SeeDataHeader)) || (HasDataHeader && U32(H + 0x5C) != 0))
+    Damaged("it is encrypted, which is not supported");
   L.CodePage = HasDataHeader ? U16(H + 0x6A) : 0;
 
   int Used = 0;

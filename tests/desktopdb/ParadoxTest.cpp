@@ -169,6 +169,7 @@ TEST_F(ParadoxDamage, AHeaderOrBlockChainThatDoesNotAddUpIsRefusedNamingTheFile)
       {"header beyond the file", [](ParadoxDamage& T) { T.Put16(2, 0xFFFF); }, "header size of 65535 bytes"},
       {"unknown field type", [](ParadoxDamage& T) { T.Bytes[0x78] = 0x30; }, "field 1 has type 48"},
       {"encrypted", [](ParadoxDamage& T) { T.Bytes[0x5C] = 7; }, "encrypted"},
+      {"encrypted in the first header", [](ParadoxDamage& T) { T.Bytes[0x27] = 4; }, "encrypted"},
       {"names without end",
        [](ParadoxDamage& T) {
          const long Names = 0x78 + 2 * 4 + 4 + 4 * 4 + 261;  // after field types, pointers and table name
