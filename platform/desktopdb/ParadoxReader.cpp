@@ -94,7 +94,6 @@ class TParadoxReader : public TTableReader {
     FDoc.SetFileOpen();
     CheckAgreement();
     for (const TParadoxField& F : FLayout.Fields) FFieldNames.push_back(Text(F.Name, "a field name"));
-    FRecord.resize(static_cast<size_t>(FLayout.RecordSize));
   }
 
   bool Next(std::vector<std::string>& Row) override {
@@ -103,15 +102,18 @@ class TParadoxReader : public TTableReader {
       FInBlock = 0;
     }
     if (FBlock >= FLayout.Blocks.size()) return false;
-    const TParadoxBlock& B = FLayout.Blocks[FBlock];
-    const uint64_t At = B.Offset + static_cast<uint64_t>(FInBlock) * static_cast<uint64_t>(FLayout.RecordSize);
+    if (FInBlock == 0) {
+      // One read per block: at most 32 KB, the only part of the file held at a time.
+      const TParadoxBlock& B = FLayout.Blocks[FBlock];
+      FBlockData.resize(static_cast<size_t>(B.Records) * static_cast<size_t>(FLayout.RecordSize));
+      if (!ReadAt(B.Offset, FBlockData.data(), FBlockData.size()))
+        Fail("record " + std::to_string(FRecordNo + 1) + " cannot be read: the file ends before it");
+    }
+    const char* Value = FBlockData.data() + static_cast<size_t>(FInBlock) * static_cast<size_t>(FLayout.RecordSize);
     ++FInBlock;
     ++FRecordNo;
-    if (!ReadAt(At, FRecord.data(), FRecord.size()))
-      Fail("record " + std::to_string(FRecordNo) + " cannot be read: the file ends before it");
     Row.clear();
     Row.reserve(FLayout.Fields.size());
-    const char* Value = FRecord.data();
     for (const TParadoxField& F : FLayout.Fields) {
       Row.push_back(FieldText(F, Value));
       Value += F.Size;
@@ -248,7 +250,7 @@ class TParadoxReader : public TTableReader {
   TParadoxDocument FDoc;
   std::unique_ptr<TCodePageConverter> FConverter;
   TParadoxLayout FLayout;
-  std::vector<char> FRecord;
+  std::vector<char> FBlockData;  // the records of the current block
   size_t FBlock = 0;
   int FInBlock = 0;
   int64_t FRecordNo = 0;
