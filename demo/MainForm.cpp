@@ -8,6 +8,8 @@
 #include "dataset/QorFileDataSet.h"
 #include "demo/MainFormDefinition.h"
 #include "engine/DbMethods.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
 #include "platform/desktopdb/Table.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -34,6 +36,9 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   PublishMethod("Button4Click", TNotify([this](TObject* S) { Button4Click(S); }));
   PublishMethod("Button5Click", TNotify([this](TObject* S) { Button5Click(S); }));
   PublishMethod("RadioGroup1Click", TNotify([this](TObject* S) { RadioGroup1Click(S); }));
+  PublishMethod("QorFileDBGrid1Columns0CellBtnPressed",
+                std::function<void(TColumnItem*, TGridCell*)>(
+                    [this](TColumnItem* Column, TGridCell* Cell) { QorFileDBGrid1Columns0CellBtnPressed(Column, Cell); }));
   PublishMethod("TbMainDBMethods0ExecuteProc",
                 std::function<void(TDbProcItem*, std::string, bool&)>(
                     [this](TDbProcItem* S, std::string User, bool& Abort) {
@@ -43,6 +48,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TForm1::DefinitionLoaded() {
+  QorFileDBGrid1 = Field<TQorFileDBGrid>("QorFileDBGrid1");
   GroupBox1 = Field<TGroupBox>("GroupBox1");
   Label3 = Field<TLabel>("Label3");
   Label4 = Field<TLabel>("Label4");
@@ -121,11 +127,8 @@ void TForm1::Button5Click(TObject* Sender) { Edit3->SetText(IntToStr(TbMain->Rec
 
 void TForm1::RadioGroup1Click(TObject* Sender) { TbMain->SetOrderByDesc(RadioGroup1->ItemIndex() > 0); }
 
-void TForm1::QorFileDBGrid1Columns0CellBtnPressed(TObject* Column, TObject* DataCell) {
-  std::string DataField;
-  if (auto* Persistent = dynamic_cast<TPersistent*>(Column))
-    if (const TPropInfo* Prop = Persistent->ClassType().FindProperty("DataField"); Prop && Prop->GetStr)
-      DataField = Prop->GetStr(*Persistent);
+void TForm1::QorFileDBGrid1Columns0CellBtnPressed(TColumnItem* Column, TGridCell* DataCell) {
+  const std::string DataField = Column != nullptr ? Column->DataField() : std::string();
   MessageBox("Field:(" + DataField + ") Button Is Clicked !!", Application->Title(), MB_OK);
 }
 

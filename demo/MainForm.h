@@ -20,6 +20,9 @@ class TEdit;
 class TButton;
 class TRadioGroup;
 class TPanel;
+class TQorFileDBGrid;
+class TColumnItem;
+class TGridCell;
 class TQorFileDBNavigator;
 class TQorFileDBEdit;
 class TQorFileDataSet;
@@ -44,12 +47,12 @@ class TForm1 : public TForm {
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
   void RadioGroup1Click(TObject* Sender);
-  // The cell button of the grid's column 0: Column is the grid column (its published DataField
-  // names the field), DataCell is not used.
-  void QorFileDBGrid1Columns0CellBtnPressed(TObject* Column, TObject* DataCell);
+  // The cell button of the grid's column 0: names the column's field; DataCell is not used.
+  void QorFileDBGrid1Columns0CellBtnPressed(TColumnItem* Column, TGridCell* DataCell);
   void TbMainDBMethods0ExecuteProc(TDbProcItem* Sender, std::string CallUser, bool& AbortNextStep);
 
   // Fields, found by name once the definition is read.
+  TQorFileDBGrid* QorFileDBGrid1 = nullptr;
   TGroupBox* GroupBox1 = nullptr;
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;

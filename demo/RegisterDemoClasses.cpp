@@ -1,5 +1,6 @@
 #include "controls/DataAwareClasses.h"
 #include "demo/MainForm.h"
+#include "grid/GridClasses.h"
 #include "platform/desktopdb/Table.h"
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/toolkit/TypInfo.h"
@@ -7,6 +8,7 @@
 void RegisterDemoClasses() {
   RegisterToolkitClasses();
   RegisterDataAwareClasses();
+  RegisterGridClasses();
   RegisterDesktopDbClasses();
   RegisterRecordEngine();
   RegisterClass(TForm1::StaticClass());

@@ -338,6 +338,11 @@ std::string TQorFileDBGrid::PostedColumnField(int Col) const { return FColumns->
 bool TQorFileDBGrid::PostedCell(int Col, int Row, std::string& CellText, bool& IsModify) const {
   TGridCell* Cell = FColumns->GetCell(Col, Row);
   if (Cell == nullptr) return false;
+  // What is still being typed in the cell is part of the post too, as if Enter had committed it;
+  // otherwise a post from the navigator would drop it silently.
+  const TControl* Editor = Cell->Column()->EditStyle() == CES_PickList ? static_cast<TControl*>(FInplaceComboBox)
+                                                                        : static_cast<TControl*>(FInplaceEdit);
+  if (Cell->IsModify() && Editor->Parent() == Cell && Editor->Visible()) Cell->StoreCellText(Cell->EditorText());
   CellText = Cell->CellText();
   IsModify = Cell->IsModify();
   return true;

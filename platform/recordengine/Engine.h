@@ -92,7 +92,7 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   void LoadAccessFile(const TEngineValue& FileName) override;
   TEngineValue AddFilterCommand(const TEngineValue& Line) override;
   TEngineValue FieldExists(const TEngineValue& FieldName) override;
-  void SetEngineOptionA(const TEngineValue& Value) override { FFollowOthers = Value == true; }
+  void SetEngineOptionA(const TEngineValue& Value) override { FHoldView = Value == true; }
   void SetEngineOptionB(const TEngineValue& Value) override;
   void ResyncStep() override;
   TEngineValue GetDataReadOnly() override;
@@ -177,7 +177,7 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   bool FDataReadOnly = false;
   bool FOrderByDesc = false;
   bool FFilterWanted = false;
-  bool FFollowOthers = false;     // option A
+  bool FHoldView = false;         // option A: moves leave the view as it is
   bool FRelaxedDurability = false;  // option B
   std::vector<TFilterCommand> FFilterLines;    // added since the last clear
   std::vector<TFilterCommand> FAppliedFilter;  // taken by the last SetFiltered(true)

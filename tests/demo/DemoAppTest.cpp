@@ -2,121 +2,9 @@
 // stored definition, the real record engine and the desktop table generated from the sample CSV,
 // driven by mouse clicks and typing on the widgets. Each test runs in a fresh folder holding a
 // copy of the demo's run folder (customer.SFD and DBDEMOS).
-#include <gtest/gtest.h>
+#include "tests/demo/DemoFixture.h"
 
-#include <QRadioButton>
-#include <QTest>
-#include <QWidget>
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "controls/QorFileDBEdit.h"
-#include "controls/QorFileDBNavigator.h"
-#include "dataset/QorFileDataSet.h"
-#include "demo/MainForm.h"
-#include "engine/DbMethods.h"
-#include "engine/FileDataSet.h"
-#include "platform/desktopdb/Table.h"
-#include "platform/toolkit/ExtCtrls.h"
-#include "platform/toolkit/QtBridge_p.h"
-#include "platform/toolkit/RecordingDialogService.h"
-#include "platform/toolkit/StdCtrls.h"
-#include "platform/toolkit/TypInfo.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// The CustNo values of the sample CSV, in file order, read through the desktop table itself.
-std::vector<std::string> CsvCustomerNumbers() {
-  const fs::path Csv = QF_DEMO_CUSTOMER_CSV;
-  TDatabaseAliases::Register("QFSAMPLECSV", Csv.parent_path().string());
-  TTable Table(nullptr);
-  Table.SetDatabaseName("QFSAMPLECSV");
-  Table.SetTableName(Csv.filename().string());
-  Table.Open();
-  std::vector<std::string> Numbers;
-  for (; !Table.Eof(); Table.Next()) Numbers.push_back(Table.FieldByName("CustNo").AsString());
-  return Numbers;
-}
-
-// The rows that the demo's two filter lines keep: characters 1 to 2 of CustNo, as a number,
-// from 13 to 45.
-int FilteredCount(const std::vector<std::string>& Numbers) {
-  return static_cast<int>(std::count_if(Numbers.begin(), Numbers.end(), [](const std::string& N) {
-    const int Head = std::stoi(N.substr(0, 2));
-    return Head >= 13 && Head <= 45;
-  }));
-}
-
-int AsNumber(const std::string& S) { return std::stoi(S); }
-
-}  // namespace
-
-class DemoAppTest : public ::testing::Test {
- protected:
-  DemoAppTest() {
-    Folder = fs::temp_directory_path() /
-             ("qf_demo_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Folder);
-    fs::create_directories(Folder);
-    const fs::path Run = QF_DEMO_RUN_DIR;
-    fs::copy_file(Run / "customer.SFD", Folder / "customer.SFD");
-    fs::copy(Run / "DBDEMOS", Folder / "DBDEMOS", fs::copy_options::recursive);
-    Previous = fs::current_path();
-    fs::current_path(Folder);
-    static const bool Registered = (RegisterDemoClasses(), true);
-    (void)Registered;
-    Numbers = CsvCustomerNumbers();
-  }
-  ~DemoAppTest() override {
-    Form.reset();
-    fs::current_path(Previous);
-    std::error_code Ignored;
-    fs::remove_all(Folder, Ignored);
-  }
-
-  // Starts the program's main form as the program does, and shows it.
-  void Start() {
-    Form.reset();
-    Form = std::make_unique<TForm1>(nullptr);
-    Form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form.get())));
-  }
-  void Click(TControl* Control) {
-    QWidget* W = WidgetOf(Control);
-    QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(W->width() / 2, W->height() / 2));
-  }
-  void ClickNavigator(TNavButton Button) { Click(Form->QorFileDBNavigator1->Button(Button)); }
-  void ChooseOrder(int Item) {
-    auto Radios = WidgetOf(Form->RadioGroup1)->findChildren<QRadioButton*>();
-    ASSERT_EQ(Radios.size(), 2);
-    QTest::mouseClick(Radios[Item], Qt::LeftButton, Qt::NoModifier, QPoint(5, Radios[Item]->height() / 2));
-  }
-  std::string Count() const { return Form->Label2->Caption(); }
-  std::string Shown() const { return Form->QorFileDBEdit1->Text(); }
-  std::string State() const { return Form->TbMain->Engine()->GetState().ToString(); }
-  std::string MinNumber() const {
-    return *std::min_element(Numbers.begin(), Numbers.end(),
-                             [](auto& A, auto& B) { return AsNumber(A) < AsNumber(B); });
-  }
-  std::string MaxNumber() const {
-    return *std::max_element(Numbers.begin(), Numbers.end(),
-                             [](auto& A, auto& B) { return AsNumber(A) < AsNumber(B); });
-  }
-  std::string Total() const { return std::to_string(Numbers.size()); }
-
-  fs::path Folder;
-  fs::path Previous;
-  std::vector<std::string> Numbers;
-  TScopedDialogService<TRecordingDialogService> Dialogs;
-  std::unique_ptr<TForm1> Form;
-};
+using DemoAppTest = DemoFixture;
 
 TEST_F(DemoAppTest, StartUpOpensTheTableShowsTheFirstRecordAndLeavesTheCountAtZero) {
   Start();
@@ -247,31 +135,11 @@ TEST_F(DemoAppTest, EmptyTableOnAnEmptyTableShowsZero) {
   EXPECT_EQ(Count(), "0");
 }
 
-// A stand-in for a grid column: the handler reads the column's published DataField.
-class TTestColumn : public TPersistent {
-  T_DECLARE_CLASS()
-
- public:
-  const std::string& DataField() const { return FDataField; }
-  void SetDataField(const std::string& Value) { FDataField = Value; }
-
- private:
-  std::string FDataField = "CustNo";
-};
-
-const TClassInfo& TTestColumn::StaticClass() {
-  static const TClassInfo Info = [] {
-    TClassInfo I{"TTestColumn", &TPersistent::StaticClass(), {}, {}, {}};
-    I.Props = {StringProperty<TTestColumn>("DataField", &TTestColumn::DataField, &TTestColumn::SetDataField)};
-    return I;
-  }();
-  return Info;
-}
-
 TEST_F(DemoAppTest, CellButtonOfColumnZeroNamesTheField) {
   Start();
-  TTestColumn Column;
-  Form->QorFileDBGrid1Columns0CellBtnPressed(&Column, nullptr);
+  TColumnItem* Column = Form->QorFileDBGrid1->Columns()->GetColumn(0);
+  ASSERT_TRUE(Column->CellBtnPressed.Assigned());
+  Column->CellBtnPressed(Column, nullptr);
   EXPECT_EQ(Dialogs->Trace(), "MessageBox:Field:(CustNo) Button Is Clicked !!");
 }
 

@@ -132,14 +132,15 @@ TEST_F(RecordEngineShared, GotoFilteredPositionReloadsTheRecordItMovesTo) {
   EXPECT_EQ(Column(*B, "Company"), "Co10,Co20,Fresh,Co40");
 }
 
-TEST_F(RecordEngineShared, SetFilteredAndOptionAFollowOtherUsers) {
+TEST_F(RecordEngineShared, SetFilteredAndMovesFollowOtherUsersUnlessOptionAHoldsTheView) {
   Add(*A, "15");
   B->SetFiltered(false);
   EXPECT_EQ(Column(*B), "10,15,20,30,40");
+  B->SetEngineOptionA(true);
   Add(*A, "25");
   B->Next();
-  EXPECT_EQ(B->GetRecordCount().ToInteger(), 5) << "option A is off: moves do not look at other users";
-  B->SetEngineOptionA(true);
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 5) << "option A holds the view: moves do not look at other users";
+  B->SetEngineOptionA(false);
   B->Next();
   EXPECT_EQ(B->GetRecordCount().ToInteger(), 6);
   EXPECT_EQ(Resync(*B), 0);
@@ -240,7 +241,7 @@ TEST_F(RecordEngine, APendingRecordIsFoundAgainAfterTheViewReloads) {
       {"resync", nullptr, &ResyncAll, false, false},
       {"resync, new key", "5001", &ResyncAll, false, false},
       {"filter in the before-post handler, new key", "5001", +[](IFileDataSet& B) { B.SetFiltered(false); }, true, false},
-      {"move that follows others", nullptr, +[](IFileDataSet& B) { B.SetEngineOptionA(true); B.Next(); }, false, false},
+      {"move that follows others", nullptr, +[](IFileDataSet& B) { B.Next(); }, false, false},
       {"resync in the before-post handler, record gone", nullptr, &ResyncAll, true, true},
   };
   int Round = 0;
