@@ -232,6 +232,11 @@ void TCustomComboBox::Clear() {
   SetText("");
 }
 
+std::string TCustomComboBox::AccessibleName() const {
+  if (const TCustomLabel* L = FindLabelFor(this)) return Trim(L->AccessibleName());
+  return Name();
+}
+
 void TCustomComboBox::Change() {
   if (OnChange) OnChange(this);
 }

@@ -237,7 +237,10 @@ void ApplyPalette(QWidget* W, TColor Back, TColor Fore) {
 
 }  // namespace
 
-void TControl::TextChanged() { Invalidate(); }
+void TControl::TextChanged() {
+  Invalidate();
+  AccessibleChanged();
+}
 
 void TControl::FontChanged() {
   if (QWidget* W = WidgetOf(this)) {
@@ -273,9 +276,6 @@ void TControl::UpdateWidget() {
 }
 
 // ---- Painting -----------------------------------------------------------------------------------
-
-// The platform side reads the role, name and value when asked; nothing is pushed yet.
-void TControl::AccessibleChanged() {}
 
 void TControl::Invalidate() {
   if (QWidget* W = WidgetOf(this)) W->update();

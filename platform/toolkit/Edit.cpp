@@ -119,6 +119,11 @@ void TCustomEdit::SetPasswordChar(char32_t Value) {
   WidgetAs<QLineEdit>(this)->setEchoMode(Value != 0 ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+std::string TCustomEdit::AccessibleName() const {
+  if (const TCustomLabel* L = FindLabelFor(this)) return Trim(L->AccessibleName());
+  return Name();
+}
+
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }

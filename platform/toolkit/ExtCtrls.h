@@ -7,7 +7,10 @@
 //
 // TRadioGroup shows one radio button per line of Items in Columns columns. Clicking a button
 // makes its index ItemIndex and then calls Click (OnClick); setting ItemIndex in code does the
-// same when the index changes, except while loading.
+// same when the index changes, except while loading. The group is a tab stop: focusing it
+// focuses the checked button (the first when none is), the arrow keys move to the neighbouring
+// button and choose it, and Tab leaves the group. OnEnter and OnExit follow the focus into and
+// out of the group, not between its buttons.
 #pragma once
 
 #include <memory>
@@ -42,11 +45,18 @@ class TCustomPanel : public TCustomControl {
   TRect AlignRect() const override;
   void Paint() override;
 
+  // A panel, named by its caption when that is not blank.
+  TAccessibleRole AccessibleRole() const override { return arPanel; }
+  std::string AccessibleName() const override;
+
   TNotifyEvent OnResize;
 
  protected:
   void Resize() override;
-  void TextChanged() override { Invalidate(); }
+  void TextChanged() override {
+    Invalidate();
+    AccessibleChanged();
+  }
 
  private:
   TAlignment FAlignment = taCenter;

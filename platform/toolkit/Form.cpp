@@ -142,6 +142,7 @@ void TCustomForm::Resize() {
 
 void TCustomForm::TextChanged() {
   if (QWidget* W = WidgetOf(this)) W->setWindowTitle(ToQString(Caption()));
+  AccessibleChanged();
 }
 
 void TCustomForm::VisibleChanged() {

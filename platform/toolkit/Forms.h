@@ -174,6 +174,10 @@ class TCustomForm : public TScrollingWinControl {
   // A form stored as visible is shown once it is loaded.
   void Loaded() override;
 
+  // A window frame, named by its caption.
+  TAccessibleRole AccessibleRole() const override { return arFrame; }
+  std::string AccessibleName() const override { return Caption(); }
+
  protected:
   // Runs after the definition was read and before OnCreate: a form class looks up its fields.
   virtual void DefinitionLoaded() {}

@@ -1,4 +1,6 @@
 #include <QFontMetrics>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/QtBridge_p.h"
@@ -142,9 +144,13 @@ void TCustomLabel::SetShowAccelChar(bool Value) {
 
 void TCustomLabel::SetFocusControl(TWinControl* Value) {
   if (Value == FFocusControl) return;
-  if (FFocusControl != nullptr) FFocusControl->RemoveFreeNotification(this);
+  TWinControl* Old = FFocusControl;
+  if (Old != nullptr) Old->RemoveFreeNotification(this);
   FFocusControl = Value;
   if (Value != nullptr) Value->FreeNotification(this);
+  // The label names the control it focuses.
+  if (Old != nullptr) SyncAccessibleName(Old);
+  if (Value != nullptr) SyncAccessibleName(Value);
 }
 
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
@@ -155,11 +161,45 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
 void TCustomLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();
+  SyncAccessibleNames(Parent());
 }
 
 void TCustomLabel::TextChanged() {
   AdjustBounds();
   Invalidate();
+  AccessibleChanged();
+  // The control beside the label is named by it.
+  SyncAccessibleNames(Parent());
+}
+
+TCustomLabel* FindLabelFor(const TWinControl* Control) {
+  const TWinControl* P = Control != nullptr ? Control->Parent() : nullptr;
+  if (P == nullptr) return nullptr;
+  // Labels are non-windowed: they stand first among the parent's children.
+  std::vector<TCustomLabel*> Labels;
+  for (int I = 0; I < P->ControlCount(); ++I)
+    if (auto* L = dynamic_cast<TCustomLabel*>(P->Controls(I))) Labels.push_back(L);
+  for (TCustomLabel* L : Labels)
+    if (L->FocusControl() == Control) return L;
+  // A label ends where the control begins; stored forms often let the two overlap by a pixel.
+  constexpr int Overlap = 4;
+  constexpr int MaxGap = 32;
+  const TRect R = Control->BoundsRect();
+  TCustomLabel* Best = nullptr;
+  int BestGap = 0;
+  for (TCustomLabel* L : Labels) {
+    if (!L->Visible() || IsBlank(L->Caption())) continue;
+    const TRect B = L->BoundsRect();
+    const int Middle = (B.Top + B.Bottom) / 2;
+    if (Middle < R.Top || Middle > R.Bottom || B.Left >= R.Left) continue;
+    const int Gap = R.Left - B.Right;
+    if (Gap < -Overlap || Gap > MaxGap) continue;
+    if (Best == nullptr || std::abs(Gap) < BestGap) {
+      Best = L;
+      BestGap = std::abs(Gap);
+    }
+  }
+  return Best;
 }
 
 void TCustomLabel::FontChanged() {

@@ -167,6 +167,12 @@ void TCustomPanel::Paint() {
   P->drawText(QRect(R.Left, Y, R.Width(), M.height()), Flags, ToQString(Text));
 }
 
+std::string TCustomPanel::AccessibleName() const {
+  // The navigator's caption is one blank; a blank caption names nothing.
+  const std::string Text = Caption();
+  return IsBlank(Text) ? std::string() : Trim(Text);
+}
+
 void TCustomPanel::Resize() {
   if (OnResize) OnResize(this);
 }

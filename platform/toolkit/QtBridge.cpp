@@ -16,7 +16,12 @@ bool GOwnsApp = false;
 }
 
 void EnsureQtApplication(int& Argc, char** Argv) {
-  if (QCoreApplication::instance() != nullptr) return;
+  if (QCoreApplication::instance() != nullptr) {
+    // The platform installs its own accessibility factory with its application; ours goes after it
+    // so that it is asked first.
+    InstallAccessibleFactory();
+    return;
+  }
   // Without a display the controls still work, drawn off screen.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr)
@@ -24,6 +29,7 @@ void EnsureQtApplication(int& Argc, char** Argv) {
   new QApplication(Argc, Argv);
   QApplication::setQuitOnLastWindowClosed(false);
   GOwnsApp = true;
+  InstallAccessibleFactory();
 }
 
 void EnsureQtApplication() {

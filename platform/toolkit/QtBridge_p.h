@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/toolkit/Controls.h"
@@ -49,6 +50,22 @@ class QValidator;
 // code is not cut, as the toolkit's edits do.
 QValidator* NewMaxLengthValidator(QLineEdit* Edit, const int* MaxLength);
 
+// Makes the platform ask the controls for their accessibility role, name and value
+// (Accessible.cpp); done once the platform application exists.
+void InstallAccessibleFactory();
+// The platform's own interface of a standard widget (edit, combo box, button) reads the accessible
+// name kept in the widget: these put the control's AccessibleName there, for one control or for
+// the windowed children of Parent. Whatever a control's name depends on (its place, its
+// neighbours' captions) calls them when it changes.
+void SyncAccessibleName(const TControl* Control);
+void SyncAccessibleNames(const TWinControl* Parent);
+// Sees each accessibility event that AccessibleChanged hands to the platform, before the platform
+// does (which passes it on only while assistive technology listens). Tests install one; returns
+// the one it replaces.
+class QAccessibleEvent;
+using TAccessibleEventObserver = void (*)(QAccessibleEvent* Event);
+TAccessibleEventObserver ExchangeAccessibleEventObserver(TAccessibleEventObserver Observer);
+
 // Runs Fn; an exception that escapes is shown by Application->HandleException.
 void GuardCall(const std::function<void()>& Fn);
 
@@ -59,6 +76,9 @@ struct THostLink {
   bool ClickOnRelease = true;  // buttons click through their own signal instead
   bool Pressed = false;
   bool CustomPaint = false;    // paints through the control's Paint
+  // The name and value last reported to assistive technology (AccessibleChanged).
+  std::optional<std::string> AccessibleNameSent;
+  std::optional<std::string> AccessibleValueSent;
 };
 
 struct TControlHandle {

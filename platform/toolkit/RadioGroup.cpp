@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QRadioButton>
 
@@ -7,7 +9,40 @@
 
 struct TRadioButtons {
   std::vector<QPointer<QRadioButton>> Buttons;
+  // One of the buttons has the focus: the group as a whole has it.
+  bool GroupFocused = false;
 };
+
+namespace {
+
+// A button of a radio group. The group is one control: the focus coming into the group from
+// outside is the group's OnEnter, leaving it its OnExit; moving between its buttons is neither.
+class TGroupButton : public QRadioButton {
+ public:
+  TGroupButton(QWidget* Host, TRadioButtons* Buttons) : QRadioButton(Host), FHost(Host), FButtons(Buttons) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* E) override {
+    QRadioButton::focusInEvent(E);
+    if (FButtons->GroupFocused) return;
+    FButtons->GroupFocused = true;
+    if (auto* L = dynamic_cast<THostLink*>(FHost.data())) TControlBridge::FocusIn(L, E);
+  }
+  void focusOutEvent(QFocusEvent* E) override {
+    QRadioButton::focusOutEvent(E);
+    // The platform names the widget that gets the focus before it tells this one.
+    QWidget* Next = QApplication::focusWidget();
+    if (Next != nullptr && FHost != nullptr && FHost->isAncestorOf(Next)) return;
+    FButtons->GroupFocused = false;
+    if (auto* L = dynamic_cast<THostLink*>(FHost.data())) TControlBridge::FocusOut(L, E);
+  }
+
+ private:
+  QPointer<QWidget> FHost;
+  TRadioButtons* FButtons;  // the group's, which outlives its buttons
+};
+
+}  // namespace
 
 const TClassInfo& TCustomRadioGroup::StaticClass() {
   static const TClassInfo Info{"TCustomRadioGroup", &TCustomGroupBox::StaticClass(), {}, {}, {}};
@@ -34,7 +69,7 @@ const TClassInfo& TRadioGroup::StaticClass() {
                      CommonProp("PopupMenu"),
                      CommonProp("ShowHint"),
                      CommonProp("TabOrder"),
-                     CommonProp("TabStop", false),
+                     CommonProp("TabStop", true),
                      CommonProp("Visible"),
                      CommonProp("OnClick"),
                      CommonProp("OnEnter"),
@@ -51,6 +86,8 @@ const TClassInfo& TRadioGroup::StaticClass() {
 TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner)
     : TCustomGroupBox(AOwner), FItems(std::make_unique<TStringList>()), FButtons(std::make_unique<TRadioButtons>()) {
   static_cast<TStringList*>(FItems.get())->OnChange = [this](TObject*) { ItemsChanged(); };
+  // Tab reaches the group (its checked button); the arrow keys move between the buttons.
+  SetTabStop(true);
 }
 
 TCustomRadioGroup::~TCustomRadioGroup() {
@@ -96,7 +133,7 @@ void TCustomRadioGroup::ItemsChanged() {
     Buttons.pop_back();
   }
   while (static_cast<int>(Buttons.size()) < FItems->Count()) {
-    auto* B = new QRadioButton(Host);
+    auto* B = new TGroupButton(Host, FButtons.get());
     int Index = static_cast<int>(Buttons.size());
     QObject::connect(B, &QRadioButton::clicked, B, [this, Index] {
       if (TControlBridge::Live(LinkOf(this)) == nullptr) return;
@@ -121,6 +158,10 @@ void TCustomRadioGroup::UpdateChecks() {
     B->setChecked(static_cast<int>(I) == FItemIndex);
     B->setAutoExclusive(true);
   }
+  // Focusing the group focuses its checked button, or the first when none is checked.
+  QWidget* Proxy = nullptr;
+  if (!Buttons.empty()) Proxy = Buttons[FItemIndex >= 0 && FItemIndex < static_cast<int>(Buttons.size()) ? FItemIndex : 0];
+  if (QWidget* Host = WidgetOf(this)) Host->setFocusProxy(Proxy);
 }
 
 void TCustomRadioGroup::ArrangeButtons() {

@@ -47,6 +47,9 @@ class TCustomEdit : public TWinControl {
 
   TNotifyEvent OnChange;
 
+  // Named for assistive technology by the label beside it (FindLabelFor), else by its Name.
+  std::string AccessibleName() const override;
+
  protected:
   // The text changed; raises OnChange.
   virtual void Change();
@@ -104,6 +107,9 @@ class TCustomComboBox : public TWinControl {
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
+
+  // As the edit's: the label beside it, else its Name.
+  std::string AccessibleName() const override;
 
  protected:
   virtual void Change();
@@ -187,6 +193,10 @@ class TCustomLabel : public TGraphicControl {
   // Recomputes the bounds from the text when AutoSize is on.
   void AdjustBounds();
 
+  // A label, named by the text it shows.
+  TAccessibleRole AccessibleRole() const override { return arLabel; }
+  std::string AccessibleName() const override { return DisplayText(); }
+
  protected:
   void TextChanged() override;
   void FontChanged() override;
@@ -209,6 +219,11 @@ class TLabel : public TCustomLabel {
   explicit TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
 };
 
+// The label that names Control for assistive technology: a label of Control's parent whose
+// FocusControl is Control; otherwise the nearest visible label of that parent that ends at
+// Control's left edge (a few pixels of overlap allowed) on the same line. nullptr when none.
+TCustomLabel* FindLabelFor(const TWinControl* Control);
+
 // ---- Group box ----------------------------------------------------------------------------------
 
 // A framed container with its caption in the frame. Aligned children share the area inside the
@@ -221,8 +236,15 @@ class TCustomGroupBox : public TCustomControl {
   TRect AlignRect() const override;
   void Paint() override;
 
+  // A group, named by its caption.
+  TAccessibleRole AccessibleRole() const override { return arGrouping; }
+  std::string AccessibleName() const override { return Caption(); }
+
  protected:
-  void TextChanged() override { Invalidate(); }
+  void TextChanged() override {
+    Invalidate();
+    AccessibleChanged();
+  }
 };
 
 class TGroupBox : public TCustomGroupBox {

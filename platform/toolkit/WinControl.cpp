@@ -94,6 +94,12 @@ void TWinControl::RemoveChild(TControl* AControl) {
 
 void TWinControl::ChildChanged(TControl* Child) {
   if (Child->Align() != alNone && !FAligning) Realign();
+  // An edit takes its accessible name from the label beside it: a label that came, went or moved
+  // may rename its windowed siblings, a windowed child only itself.
+  if (dynamic_cast<TWinControl*>(Child) == nullptr)
+    SyncAccessibleNames(this);
+  else
+    SyncAccessibleName(Child);
 }
 
 // ---- Tab order and focus ------------------------------------------------------------------------
@@ -339,4 +345,7 @@ void TWinControl::Loaded() {
   TControl::Loaded();
   FixupTabList();
   Realign();
+  // Stored controls are loaded one after the other; whichever of an edit and its label comes
+  // last names the edit.
+  SyncAccessibleName(this);
 }
