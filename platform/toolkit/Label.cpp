@@ -1,10 +1,52 @@
 #include <QFontMetrics>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
+
+namespace {
+
+// How one line of a label's text is set. The platform lays a line out with the tallest ascent
+// and descent of every font that supplies a glyph, so a Latin text beside Traditional Chinese
+// characters (whose fallback font has a much taller line) sinks by a few pixels and loses its
+// descenders at the bottom of a label sized for the stored font. A label line is therefore set
+// on a baseline of its own: as low as the stored font's ascent or the highest ink needs, and no
+// lower than the box allows. A label that keeps its size and is too narrow for its text has the
+// font narrowed until it fits, down to three quarters of its width; an auto-sized label grows.
+struct TLabelLine {
+  QFont Font;
+  QString Text;
+  int Width = 0;     // advance of the whole text
+  int Height = 0;    // what the line needs: the font's height or the ink's, whichever is taller
+  int Baseline = 0;  // from the top of the line
+};
+
+TLabelLine FitLine(const QFont& Base, const QString& Text, int BoxWidth) {
+  TLabelLine L;
+  L.Font = Base;
+  L.Text = Text;
+  QFontMetrics M(L.Font);
+  L.Width = M.horizontalAdvance(Text);
+  if (BoxWidth > 0 && L.Width > BoxWidth) {
+    const int Stretch = L.Font.stretch() > 0 ? L.Font.stretch() : 100;
+    for (int S = Stretch * BoxWidth / L.Width; S >= Stretch * 3 / 4; --S) {
+      L.Font.setStretch(S);
+      M = QFontMetrics(L.Font);
+      L.Width = M.horizontalAdvance(Text);
+      if (L.Width <= BoxWidth) break;
+    }
+  }
+  const QRect Ink = M.tightBoundingRect(Text);
+  L.Baseline = std::max(M.ascent(), Text.isEmpty() ? 0 : -Ink.top());
+  L.Height = std::max(M.height(), L.Baseline + (Text.isEmpty() ? 0 : Ink.bottom() + 1));
+  L.Height = std::max(L.Height, L.Baseline + M.descent());
+  return L;
+}
+
+}  // namespace
 
 const TEnumInfo& TextLayoutInfo() {
   static const TEnumInfo Info{"TTextLayout", {"tlTop", "tlCenter", "tlBottom"}};
@@ -87,8 +129,9 @@ void TCustomLabel::AdjustBounds() {
     W = Width();
     H = M.boundingRect(QRect(0, 0, std::max(W, 1), 100000), Qt::TextWordWrap | Qt::TextExpandTabs, ToQString(T)).height();
   } else {
-    W = M.horizontalAdvance(ToQString(T));
-    H = M.height();
+    const TLabelLine L = FitLine(ToQFont(*Font()), ToQString(T), 0);
+    W = L.Width;
+    H = L.Height;
   }
   int X = FAlignment == taRightJustify ? Left() + Width() - W : Left();
   SetBounds(X, Top(), W, H);
@@ -98,13 +141,24 @@ void TCustomLabel::Paint() {
   QPainter* P = Canvas()->Device()->Painter;
   QRect R(0, 0, Width(), Height());
   if (!FTransparent) P->fillRect(R, ToQColor(Color()));
-  int Flags = Qt::TextExpandTabs;
-  Flags |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-  Flags |= FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
-  if (FWordWrap) Flags |= Qt::TextWordWrap;
-  P->setFont(ToQFont(*Font()));
   P->setPen(Enabled() ? ToQColor(Font()->Color()) : ToQColor(clGrayText));
-  P->drawText(R, Flags, ToQString(DisplayText()));
+  if (FWordWrap) {
+    int Flags = Qt::TextExpandTabs | Qt::TextWordWrap;
+    Flags |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    Flags |= FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+    P->setFont(ToQFont(*Font()));
+    P->drawText(R, Flags, ToQString(DisplayText()));
+    return;
+  }
+  const TLabelLine L = FitLine(ToQFont(*Font()), ToQString(DisplayText()), FAutoSize ? 0 : R.width());
+  int X = 0;
+  if (FAlignment == taRightJustify) X = R.width() - L.Width;
+  if (FAlignment == taCenter) X = (R.width() - L.Width) / 2;
+  int Y = 0;
+  if (FLayout == tlCenter) Y = (R.height() - L.Height) / 2;
+  if (FLayout == tlBottom) Y = R.height() - L.Height;
+  P->setFont(L.Font);
+  P->drawText(QPointF(X, Y + L.Baseline), L.Text);
 }
 
 void TCustomLabel::SetAutoSize(bool Value) {
