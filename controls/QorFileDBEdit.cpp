@@ -65,10 +65,43 @@ void TQorFileDBEdit::KeyPress(char32_t& Key) {
   if (FDataSource == nullptr || FDataSource->DataSet() == nullptr) return;
   IFileDataSet* Engine = FDataSource->DataSet()->Engine();
   if (Engine == nullptr) return;
-  if (!(Engine->GetActive() == true)) return;
-  if (!StateIs(*Engine, "Browse")) return;
+  if (!(Engine->GetActive() == true)) {
+    SetInputLocked(false);
+    return;
+  }
+  if (!StateIs(*Engine, "Browse")) {
+    // Characters that reach the edit without a key press of their own (input-method text) are
+    // refused here too.
+    const bool Locked = EditingKeyField(*Engine);
+    SetInputLocked(Locked);
+    if (Locked) Key = 0;
+    return;
+  }
+  SetInputLocked(false);
   if (!(Engine->IsKeyField(FDataField) == false)) return;
   Engine->Edit();
+}
+
+void TQorFileDBEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TEdit::KeyDown(Key, Shift);
+  // Deleting, cutting and pasting change the text without a character of their own.
+  UpdateKeyFieldLock();
+}
+
+void TQorFileDBEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TEdit::MouseDown(Button, Shift, X, Y);
+  // The context menu offers cutting and pasting; a middle click pastes.
+  UpdateKeyFieldLock();
+}
+
+bool TQorFileDBEdit::EditingKeyField(IFileDataSet& Engine) const {
+  return !IsBlank(FDataField) && StateIs(Engine, "Edit") && !(Engine.IsKeyField(FDataField) == false);
+}
+
+void TQorFileDBEdit::UpdateKeyFieldLock() {
+  IFileDataSet* Engine =
+      FDataSource != nullptr && FDataSource->DataSet() != nullptr ? FDataSource->DataSet()->Engine() : nullptr;
+  SetInputLocked(Engine != nullptr && Engine->GetActive() == true && EditingKeyField(*Engine));
 }
 
 void TQorFileDBEdit::FocusNextControl() {

@@ -14,6 +14,12 @@
 // that shows a field value; OnBeforeSetData (which may replace NewValue) and OnAfterSetData
 // around each copy into the pending record. A keystroke starts the engine's editing of the
 // current record (active, in "Browse", not on a key field); Enter moves the focus on.
+//
+// Keys are never changed by editing a record (the before-post walk skips key fields in "Edit"),
+// so while the current record is edited an edit bound to a key field takes no input at all: a
+// typed key would otherwise vanish at the post without a word. Whether the edit is locked is
+// asked of the engine anew at every key and mouse press that could change the text; in "Insert"
+// and in "Browse" it takes typing as before.
 #pragma once
 
 #include <string>
@@ -23,6 +29,7 @@
 #include "platform/toolkit/StdCtrls.h"
 
 class TQorFileDataSource;
+struct IFileDataSet;
 
 using TEditBeforeSetDataEvent = TEvent<TObject*, std::string, std::string&>;  // Sender, OldValue, var NewValue
 using TEditAfterSetDataEvent = TEvent<TObject*, std::string>;                 // Sender, FieldValue
@@ -48,6 +55,8 @@ class TQorFileDBEdit : public TEdit, public IPostedEdit {
   TEditAfterGetDataEvent OnAfterGetData;
 
   void KeyPress(char32_t& Key) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // Focuses the next control of the parent's tab-order list that can take the focus; from the
   // last position, the first such control.
   void FocusNextControl();
@@ -62,6 +71,11 @@ class TQorFileDBEdit : public TEdit, public IPostedEdit {
   void DoAfterSetData(const std::string& FieldValue) override;
 
  private:
+  // True when the active engine edits the current record and DataField names a key field.
+  bool EditingKeyField(IFileDataSet& Engine) const;
+  // Locks the edit's input while EditingKeyField holds, unlocks it otherwise.
+  void UpdateKeyFieldLock();
+
   TQorFileDataSource* FDataSource = nullptr;
   TQorFileDbControlFieldStr FDataField;
 };

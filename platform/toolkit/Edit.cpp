@@ -82,7 +82,12 @@ void TCustomEdit::SetMaxLength(int Value) { FMaxLength = Value < 0 ? 0 : Value; 
 
 void TCustomEdit::SetReadOnly(bool Value) {
   FReadOnly = Value;
-  WidgetAs<QLineEdit>(this)->setReadOnly(Value);
+  WidgetAs<QLineEdit>(this)->setReadOnly(FReadOnly || FInputLocked);
+}
+
+void TCustomEdit::SetInputLocked(bool Value) {
+  FInputLocked = Value;
+  WidgetAs<QLineEdit>(this)->setReadOnly(FReadOnly || FInputLocked);
 }
 
 int TCustomEdit::SelStart() const {

@@ -53,11 +53,16 @@ class TCustomEdit : public TWinControl {
  protected:
   // The text changed; raises OnChange.
   virtual void Change();
+  // Refuses every change by the user (typing, deleting, pasting, dropping) for as long as a
+  // data-aware edit cannot store one, without touching the published ReadOnly.
+  void SetInputLocked(bool Value);
+  bool InputLocked() const { return FInputLocked; }
 
  private:
   friend class TControlBridge;
   int FMaxLength = 0;
   bool FReadOnly = false;
+  bool FInputLocked = false;
   bool FModified = false;
   bool FAutoSelect = true;
   char32_t FPasswordChar = 0;

@@ -1,4 +1,7 @@
 // The bound edit and label: their writers, and the edit's keystroke that starts editing.
+#include <QLineEdit>
+
+#include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/controls/ControlsFixture.h"
 
@@ -43,19 +46,24 @@ struct TKeyCase {
   const char* Field;
   char32_t Key;
   const char* Trace;
+  bool Refused;  // the key is cleared and the edit takes no input
 };
 
+// While a record is edited a key field's edit refuses the key: the post would not store it.
 TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyField) {
   auto* Edit = AddEdit("Edit1", "Company");
   E.FireHandlers = false;
   const TKeyCase Cases[] = {
-      {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit"},
-      {"browse, blank field", true, "Browse", "", U'a', "GetActive;GetState;IsKeyField();Edit"},
-      {"key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)"},
-      {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState"},
-      {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState"},
-      {"inactive", false, "InActive", "Company", U'a', "GetActive"},
-      {"Enter", true, "Browse", "Company", U'\r', ""},
+      {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit", false},
+      {"browse, blank field", true, "Browse", "", U'a', "GetActive;GetState;IsKeyField();Edit", false},
+      {"key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)", false},
+      {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState;GetState;IsKeyField(Company)", false},
+      {"editing, key field", true, "Edit", "CustNo", U'1', "GetActive;GetState;GetState;IsKeyField(CustNo)", true},
+      {"editing, blank field", true, "Edit", "", U'1', "GetActive;GetState", false},
+      {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState;GetState", false},
+      {"inserting, key field", true, "Insert", "CustNo", U'1', "GetActive;GetState;GetState", false},
+      {"inactive", false, "InActive", "Company", U'a', "GetActive", false},
+      {"Enter", true, "Browse", "Company", U'\r', "", false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -66,7 +74,9 @@ TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyFiel
     char32_t Key = C.Key;
     Edit->KeyPress(Key);
     EXPECT_EQ(T.Take(), C.Trace);
-    EXPECT_EQ(Key, C.Key) << "the key is passed on unchanged";
+    EXPECT_EQ(Key, C.Refused ? 0 : C.Key);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(WidgetOf(Edit))->isReadOnly(), C.Refused);
+    EXPECT_FALSE(Edit->ReadOnly()) << "the published ReadOnly is the application's";
   }
 }
 
