@@ -18,6 +18,9 @@ void TQorFileDataSource::UpdateGridStates() {
 
 void TQorFileDataSource::ResetGridTops() {
   ForEachGrid([](IDataSourceGrid& G) { G.ResetTop(); });
+  // Every change of the records or of their view passes here, so this is where the program
+  // hears of them.
+  if (OnDataChange) OnDataChange(this);
 }
 
 void TQorFileDataSource::KeepGridTops() {

@@ -15,6 +15,13 @@
 // engine itself; navigators call RefreshNavigators and the grid preparations. The data source
 // hears of its data set's destruction through the toolkit's removal notice (it asks for it with
 // FreeNotification, so owners do not matter) and then forgets it without touching it.
+//
+// OnDataChange (not published; assigned by the program) fires whenever the data set reports that
+// the engine's records or their view changed, that is on every ResetGridTops: after each data
+// change (a move, an insert, a post, a delete, a cancel, a filter or key order switched), each
+// view reset (another user's changes taken in) and each closing. It runs inside the engine
+// operation that caused it, after the grids were told to choose their windows anew and before
+// the controls are redrawn; what the engine reports then (the record count) is already current.
 #pragma once
 
 #include <memory>
@@ -22,6 +29,7 @@
 #include "dataset/DataSourceLink.h"
 #include "dataset/QorFileDataSet.h"
 #include "platform/toolkit/Component.h"
+#include "platform/toolkit/Events.h"
 #include "platform/toolkit/Strings.h"
 
 class TQorFileDBEdit;
@@ -69,6 +77,9 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
   void PrepareGridsForLast();
   void PrepareGridsForPost();
   void SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row);
+
+  // See above; Sender is the data source.
+  TNotifyEvent OnDataChange;
 
   int BoundControlCount() const override { return FControlList->Count(); }
   TObject* BoundControl(int Index) const override { return FControlList->Objects(Index); }

@@ -47,6 +47,22 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   InitFromDefinition(Definition(), "MainForm.txt");
 }
 
+TForm1::~TForm1() {
+  // The components go after this body; none may call back into a form that is half gone.
+  if (auto* Source = Field<TQorFileDataSource>("dsMain")) Source->OnDataChange.Clear();
+}
+
+TForm1* CreateMainForm() {
+  TForm1* Form = nullptr;
+  try {
+    Application->CreateForm(Form);
+  } catch (const std::exception& E) {
+    Application->HandleException(E);
+    return nullptr;
+  }
+  return Form;
+}
+
 void TForm1::DefinitionLoaded() {
   QorFileDBGrid1 = Field<TQorFileDBGrid>("QorFileDBGrid1");
   GroupBox1 = Field<TGroupBox>("GroupBox1");
@@ -73,13 +89,21 @@ void TForm1::DefinitionLoaded() {
   TbMain = Field<TQorFileDataSet>("TbMain");
   dsMain = Field<TQorFileDataSource>("dsMain");
   Table1 = Field<TTable>("Table1");
+  // The count follows the table: the handlers below set it at their own moments too.
+  if (dsMain != nullptr) dsMain->OnDataChange = [this](TObject*) { ShowRecordCount(); };
 }
 
-void TForm1::ShowRecordCount() { Label2->SetCaption(IntToStr(TbMain->RecordCount())); }
+void TForm1::ShowRecordCount() {
+  // A form whose creation failed goes without its own destructor: nothing may reach it then.
+  if ((ComponentState() & csDestroying) != 0 || Label2 == nullptr || TbMain == nullptr) return;
+  Label2->SetCaption(IntToStr(TbMain->RecordCount()));
+}
 
 void TForm1::FormCreate(TObject* Sender) {
   TbMain->SetSchemaFileName("customer.SFD");
   TbMain->SetActive(true);
+  // Opening the table is no change of its records, so nothing else shows the count now.
+  ShowRecordCount();
 }
 
 void TForm1::Button1Click(TObject* Sender) {

@@ -7,7 +7,9 @@
 //
 // The handlers import the desktop table into the engine ("Add Datas"), empty the table, apply and
 // remove the two filter command lines, show the current position and switch the key order; the
-// trigger stored with the data set shows the record count after each post.
+// trigger stored with the data set shows the record count after each post. Beyond those moments
+// the count follows every change of the records or their view (dsMain's OnDataChange) and is
+// shown as soon as the table is open, so it is never stale.
 #pragma once
 
 #include <string>
@@ -35,6 +37,7 @@ class TForm1 : public TForm {
 
  public:
   explicit TForm1(TComponent* AOwner);
+  ~TForm1() override;
 
   // The stored definition this form is read from.
   static const std::string& Definition();
@@ -91,3 +94,8 @@ class TForm1 : public TForm {
 
 // Registers every class that the demo's stored definition names.
 void RegisterDemoClasses();
+
+// Creates the main form as the program starts it (Application->CreateForm). When that fails (the
+// schema missing or malformed, the table locked) the error is shown in the application's standard
+// error dialog and the result is null: the program then ends with a failure status.
+TForm1* CreateMainForm();

@@ -4,7 +4,8 @@
 // The customer table's schema (customer.SFD) and the desktop database folder (DBDEMOS) are looked
 // up in the working directory; when the program is started elsewhere it works in its own folder,
 // where the build puts both. With QF_DEMO_SCREENSHOT set, a picture of the shown main window is
-// saved to that path once it is on screen.
+// saved to that path once it is on screen. When the main form cannot be created the error is
+// shown in the standard error dialog and the program ends with status 1.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -23,11 +24,10 @@ int main(int argc, char** argv) {
   RegisterDemoClasses();
   Application->Initialize(argc, argv);
   Application->SetTitle("Memory Table Demo App");
-  TForm1* Form1 = nullptr;
-  try {
-    Application->CreateForm(Form1);
-  } catch (const std::exception& E) {
-    std::cerr << "The main form could not be created: " << E.what() << "\n";
+  // A failed start is shown in the standard error dialog, so that a person who started the
+  // program from the desktop learns why no window comes.
+  TForm1* Form1 = CreateMainForm();
+  if (Form1 == nullptr) {
     Application->Finalize();
     return 1;
   }

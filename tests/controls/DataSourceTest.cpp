@@ -198,6 +198,25 @@ TEST_F(DataSourceTest, AnEmptyRegistryAsksTheEngineAtMostForTheState) {
   EXPECT_EQ(T.Take(), "GetState;GetState");
 }
 
+// The program hears of every change of the records or their view, and of nothing else.
+TEST_F(DataSourceTest, OnDataChangeFiresForDataChangesAndViewResetsOnly) {
+  Open();
+  std::string Heard;
+  Source->OnDataChange = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, Source);
+    Heard += "*";
+  };
+  E.FireStateChanged();
+  EXPECT_EQ(Heard, "");
+  E.FireDataChanged();
+  EXPECT_EQ(Heard, "*");
+  E.FireViewReset();
+  EXPECT_EQ(Heard, "**");
+  Source->RefreshControls();
+  Source->RefreshNavigators();
+  EXPECT_EQ(Heard, "**");
+}
+
 struct TNavigatorCase {
   const char* Name;
   const char* State;

@@ -155,8 +155,8 @@ TEST_F(DemoTextFitTest, NoTextOfTheMainFormIsCut) {
       CheckWidget(C);
     }
   }
-  // The form's six labels of the filter box and three of the panel, its buttons, the radio items,
-  // the group titles, the edits and the navigator's buttons were all looked at.
+  // The labels of the filter box and of the panel, the buttons, the radio items, the group titles,
+  // the edits and the navigator's shown buttons were all looked at.
   EXPECT_GE(Checked, 25);
   if (const char* Shot = std::getenv("QF_DEMO_TEST_SCREENSHOT")) Form->SaveScreenshot(Shot);
 }
