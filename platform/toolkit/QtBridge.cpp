@@ -29,6 +29,7 @@ void EnsureQtApplication(int& Argc, char** Argv) {
   new QApplication(Argc, Argv);
   QApplication::setQuitOnLastWindowClosed(false);
   GOwnsApp = true;
+  LoadTranslations();
   InstallAccessibleFactory();
 }
 

@@ -32,6 +32,10 @@ void EnsureQtApplication();
 void EnsureQtApplication(int& Argc, char** Argv);
 // True when the toolkit created the platform application (and so deletes it at the end).
 bool OwnsQtApplication();
+// Loads the platform's own translations (standard buttons, edit menus) and the toolkit's dialog
+// titles for the default locale, in place of those loaded before; EnsureQtApplication does it
+// once when it creates the platform application (Translations.cpp).
+void LoadTranslations();
 
 QString ToQString(const std::string& S);
 std::string FromQString(const QString& S);

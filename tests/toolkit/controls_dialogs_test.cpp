@@ -2,6 +2,9 @@
 // leaves an event handler while the message loop runs.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/toolkit/Dialogs.h"
@@ -73,6 +76,43 @@ TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
   Application->HandleException(Exception("Ends with a stop."));
   EXPECT_EQ(Seen, "quiet");
   EXPECT_EQ(Dialogs->Trace(), "Error:Ends with a stop.");
+}
+
+
+
+// The standard buttons are the platform's words and the titles the toolkit's, both in the
+// language of the desktop: Traditional Chinese on a Taiwanese one, English on an English one.
+TEST(Dialogs, ButtonsAndTitlesSpeakTheDesktopsLanguage) {
+  EnsureQtApplication();
+  struct TCase {
+    const char* Locale;
+    const char* Yes;
+    const char* No;
+    const char* Confirm;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {"zh_TW", "是(&Y)", "否(&N)", "確認", "錯誤"},
+      {"zh_CN", "是(&Y)", "否(&N)", "确认", "错误"},
+      {"en_US", "&Yes", "&No", "Confirm", "Error"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Locale);
+    QLocale::setDefault(QLocale(QString::fromLatin1(C.Locale)));
+    LoadTranslations();
+    QMessageBox Box;
+    Box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Box.button(QMessageBox::Yes)->text().toStdString(), C.Yes);
+    EXPECT_EQ(Box.button(QMessageBox::No)->text().toStdString(), C.No);
+    TScopedDialogService<TRecordingDialogService> Dialogs;
+    Dialogs->Answers = {mrYes};
+    MessageDlg("確定要刪除資料??", mtConfirmation, mbYesNo);
+    MessageDlg("x", mtError, mbOKOnly);
+    EXPECT_EQ(Dialogs->Requests[0].Caption, C.Confirm);
+    EXPECT_EQ(Dialogs->Requests[1].Caption, C.Error);
+  }
+  QLocale::setDefault(QLocale::system());
+  LoadTranslations();
 }
 
 }  // namespace
