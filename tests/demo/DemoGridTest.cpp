@@ -258,5 +258,16 @@ TEST_F(DemoGridTest, TwoProgramsOnOneTable) {
   Other->QorFileDBNavigator1->BtnNextClick(nullptr);
   Other->QorFileDBNavigator1->BtnFirstClick(nullptr);
   EXPECT_EQ(Other->QorFileDBGrid1->Columns()->GetCell(1, 2)->CellText(), Stored(CustNo, "Company"));
+
+  // A record that the first deletes leaves the other's count as soon as the other takes the
+  // change in.
+  const std::string Total = std::to_string(Numbers.size());
+  const std::string Less = std::to_string(Numbers.size() - 1);
+  EXPECT_EQ(Other->Label2->Caption(), Total);
+  Dialogs->Answers.push_back(mrYes);
+  ClickNavigator(nbDelete);
+  EXPECT_EQ(Count(), Less);
+  Other->QorFileDBNavigator1->BtnNextClick(nullptr);
+  EXPECT_EQ(Other->Label2->Caption(), Less);
   Other.reset();
 }
