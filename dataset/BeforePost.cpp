@@ -26,12 +26,14 @@ void WriteEditValue(IFileDataSet& Engine, IPostedEdit& Edit, const std::string& 
 
 void TQorFileDataSet::InsertWalk(int Count) {
   for (int I = 0; I < Count && I < FDataSourceLink->BoundControlCount(); ++I) {
-    if (IPostedEdit* Edit = AsPostedEdit(FDataSourceLink->BoundControl(I))) {
+    // One fetch per entry: an event handler may change the registry, and an object is an edit or
+    // a grid, never both.
+    TObject* Entry = FDataSourceLink->BoundControl(I);
+    if (IPostedEdit* Edit = AsPostedEdit(Entry)) {
       const std::string Field = Edit->PostedField();
       const std::string Text = Edit->PostedText();
       if (!IsBlank(Field) && !IsBlank(Text)) WriteEditValue(*FEngine, *Edit, Field, std::string(), Text);
-    }
-    if (IPostedGrid* Grid = AsPostedGrid(FDataSourceLink->BoundControl(I))) {
+    } else if (IPostedGrid* Grid = AsPostedGrid(Entry)) {
       if (Grid->PostedReadOnly() || Grid->EditRow() < 0) continue;
       const int Row = Grid->EditRow();
       for (int Col = 0; Col < Grid->PostedColumnCount(); ++Col) {
@@ -48,14 +50,14 @@ void TQorFileDataSet::InsertWalk(int Count) {
 
 void TQorFileDataSet::EditWalk(int Count) {
   for (int I = 0; I < Count && I < FDataSourceLink->BoundControlCount(); ++I) {
-    if (IPostedEdit* Edit = AsPostedEdit(FDataSourceLink->BoundControl(I))) {
+    TObject* Entry = FDataSourceLink->BoundControl(I);
+    if (IPostedEdit* Edit = AsPostedEdit(Entry)) {
       const std::string Field = Edit->PostedField();
       const std::string Text = Edit->PostedText();
       // Key fields are never rewritten while a record is edited; an emptied edit clears its field.
       if (!IsBlank(Field) && FEngine->IsKeyField(Field) == false)
         WriteEditValue(*FEngine, *Edit, Field, FEngine->GetFieldValue(Field).ToString(), Text);
-    }
-    if (IPostedGrid* Grid = AsPostedGrid(FDataSourceLink->BoundControl(I))) {
+    } else if (IPostedGrid* Grid = AsPostedGrid(Entry)) {
       if (Grid->PostedReadOnly() || Grid->EditRow() < 0) continue;
       const int Row = Grid->EditRow();
       for (int Col = 0; Col < Grid->PostedColumnCount(); ++Col) {

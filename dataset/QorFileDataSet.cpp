@@ -147,9 +147,34 @@ void TQorFileDataSet::Activate() {
     FActivatePending = true;
     return;
   }
-  OpenAndApply();
-  if (!FActive) return;
-  CompleteActivation();
+  try {
+    OpenAndApply();
+    if (!FActive) return;
+    CompleteActivation();
+  } catch (...) {
+    AbandonActivation();
+    throw;
+  }
+}
+
+void TQorFileDataSet::AbandonActivation() noexcept {
+  // An activation is all or nothing: a data set that could not finish opening is left closed,
+  // with no accessors and its controls drawn as for a closed data set, and the caller gets the
+  // error. What fails here is passed over so that the first error is the one reported.
+  FActive = false;
+  FreeFieldList();
+  try {
+    FEngine->Close();
+  } catch (...) {
+  }
+  if (FDataSourceLink == nullptr) return;
+  try {
+    FDataSourceLink->RefreshControls();
+    FDataSourceLink->ResetGridTops();
+    FDataSourceLink->RefreshNavigators();
+    FDataSourceLink->UpdateGridStates();
+  } catch (...) {
+  }
 }
 
 void TQorFileDataSet::OpenAndApply() {
@@ -178,10 +203,13 @@ void TQorFileDataSet::CompleteActivation() {
   if (FFieldList->Count() > 0) return;
   const int Count = FEngine->GetFieldCount().ToInteger();
   for (int I = 0; I < Count; ++I) {
-    auto* Field = new TWarpField(nullptr);
+    // Owned here until the list holds it: reading the name may raise.
+    auto Field = std::make_unique<TWarpField>(nullptr);
     Field->SetFieldName(FEngine->GetFieldName(I).ToString());
     Field->SetDataSet(this);
-    FFieldList->AddObject(Field->FieldName(), Field);
+    const std::string Name = Field->FieldName();
+    FFieldList->AddObject(Name, Field.get());
+    Field.release();
   }
 }
 
@@ -200,8 +228,12 @@ void TQorFileDataSet::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opInsert || !IsLoading() || !FActivatePending || !FEngine) return;
   // Every later insertion of the same load lands here too: an engine that opened stays open, one
   // that did not is tried again.
-  if (FEngine->GetActive() == true) return;
-  OpenAndApply();
+  try {
+    if (FEngine->GetActive() == true) return;
+    OpenAndApply();
+  } catch (const std::exception& E) {
+    FailDeferredActivation(E);
+  }
 }
 
 void TQorFileDataSet::Loaded() {
@@ -209,8 +241,20 @@ void TQorFileDataSet::Loaded() {
   // The deferred activation ran while the references between the form's components were not yet
   // in place; now that they are, finish it as an immediate activation would have.
   if (!FActivatePending || !FActive || !FEngine) return;
-  if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr) FDataSourceLink->RefreshControls();
-  CompleteActivation();
+  try {
+    if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr) FDataSourceLink->RefreshControls();
+    CompleteActivation();
+  } catch (const std::exception& E) {
+    FailDeferredActivation(E);
+  }
+}
+
+void TQorFileDataSet::FailDeferredActivation(const std::exception& E) {
+  // Nobody called for this activation: the form goes on loading with the data set closed, the
+  // error is shown once, and the rest of the load does not try again.
+  AbandonActivation();
+  FActivatePending = false;
+  ApplicationHandleException(E);
 }
 
 // ---- Engine handlers ---------------------------------------------------------------------------

@@ -15,13 +15,20 @@
 // RefreshNavigators, UpdateGridStates. View reset: ResetGridTops. Before post: the bound values
 // are copied into the pending record (BeforePost.cpp).
 //
+// Activation is all or nothing: when any of its steps fails, the engine is closed again, the
+// field accessors are dropped, the controls are drawn as for a closed data set, and the error
+// goes to the caller; Active is true only after an activation that completed.
+//
 // Stored forms: a stored Active true is deferred while the form loads and carried out when the
 // next component is inserted into the form, with every stored property of the data set already
 // applied. When that made the engine active, Loaded completes the activation once the
 // references between the components are in place (redraw, navigator and grid states, field
-// accessors).
+// accessors). A deferred activation that fails does not stop the load: the data set stays
+// closed, is not tried again during that load, and the error is shown through the application
+// (ApplicationHandleException).
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -101,6 +108,9 @@ class TQorFileDataSet : public TComponent {
   // Steps 8 and 9: navigator and grid states, field accessors.
   void CompleteActivation();
   void Deactivate();
+  // Undoes a failed activation: closed, no accessors, controls redrawn; raises nothing.
+  void AbandonActivation() noexcept;
+  void FailDeferredActivation(const std::exception& E);
   void FreeFieldList();
   void InsertWalk(int Count);
   void EditWalk(int Count);

@@ -19,9 +19,15 @@ const TClassInfo& TApplication::StaticClass() {
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   // The title defaults to the program's name, as the toolkit's does.
   FTitle = program_invocation_short_name != nullptr ? program_invocation_short_name : "";
+  // Errors that the layers without the platform cannot hand to a caller are shown here.
+  if (Application == nullptr || Application == this)
+    SetApplicationExceptionHandler([this](const std::exception& E) { HandleException(E); });
 }
 
-TApplication::~TApplication() { Finalize(); }
+TApplication::~TApplication() {
+  Finalize();
+  if (Application == this) SetApplicationExceptionHandler(nullptr);
+}
 
 void TApplication::Finalize() {
   DestroyComponents();

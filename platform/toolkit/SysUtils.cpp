@@ -1,6 +1,27 @@
 #include "platform/toolkit/SysUtils.h"
 
 #include <cctype>
+#include <iostream>
+#include <utility>
+
+namespace {
+TApplicationExceptionHandler& CurrentHandler() {
+  static TApplicationExceptionHandler Handler;
+  return Handler;
+}
+}  // namespace
+
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
+  return std::exchange(CurrentHandler(), std::move(Handler));
+}
+
+void ApplicationHandleException(const std::exception& E) {
+  if (CurrentHandler()) {
+    CurrentHandler()(E);
+    return;
+  }
+  std::cerr << E.what() << "\n";
+}
 
 std::string Trim(const std::string& S) {
   size_t First = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 class Exception : public std::exception {
@@ -38,6 +39,14 @@ class EListError : public Exception {
 class EReadError : public Exception {
   using Exception::Exception;
 };
+
+// An error that no caller can take, such as one that must not stop a stored form from loading,
+// goes to the application: the toolkit's application object installs its HandleException (the
+// standard error dialog) as the handler; without one the message goes to the standard error
+// stream. Installing returns the handler it replaces.
+using TApplicationExceptionHandler = std::function<void(const std::exception&)>;
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler);
+void ApplicationHandleException(const std::exception& E);
 
 // Spaces and control characters (code <= 32) removed at both ends, as the toolkit's Trim does.
 std::string Trim(const std::string& S);

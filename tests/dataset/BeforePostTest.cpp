@@ -1,6 +1,8 @@
 // The before-post walks over the registry: bound edits and grids, in registry order, picked by
 // their exact class. The controls here are stand-ins that implement the posting interfaces and
 // record their events in the trace.
+#include <functional>
+
 #include "dataset/PostedControls.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/dataset/DataSetFixture.h"
@@ -19,11 +21,13 @@ class TPostedEditStub : public TObject, public IPostedEdit {
   void DoBeforeSetData(const std::string& OldValue, std::string& NewValue) override {
     FTrace.Add("before(" + OldValue + "," + NewValue + ")");
     if (!Replacement.empty()) NewValue = Replacement;
+    if (OnBefore) OnBefore();
   }
   void DoAfterSetData(const std::string& FieldValue) override { FTrace.Add("after(" + FieldValue + ")"); }
 
   TTrace& FTrace;
   std::string Field, Text, Replacement;
+  std::function<void()> OnBefore;  // runs inside the set-data event
 };
 
 const TClassInfo& TPostedEditStub::StaticClass() {
@@ -171,4 +175,29 @@ TEST_F(BeforePostTest, ThePostItselfRunsTheWalkBeforeStoring) {
   const std::string Trace = T.Take();
   EXPECT_EQ(Trace.rfind("Post;GetState;before(,typed);SetFieldValue(Company,typed);after(typed);GetState;", 0), 0u)
       << Trace;
+}
+
+TEST_F(BeforePostTest, EachEntryIsFetchedOnceAlsoWhenAHandlerLeavesTheRegistry) {
+  // The set-data handler takes its own edit out of the registry, as closing a panel might.
+  TPostedEditStub Edit(T, "Company", "typed");
+  TPostedGridStub Grid;
+  Grid.Columns = {{"City", {{"", false}, {"Taipei", true}}}};
+  Edit.OnBefore = [&] { Link.Controls.erase(Link.Controls.begin()); };
+  for (const char* State : {"Insert", "Edit"}) {
+    SCOPED_TRACE(State);
+    Link.Controls = {&Edit};
+    Link.Fetches = 0;
+    EXPECT_NO_THROW(Walk(State));
+    EXPECT_EQ(E.Values["Company"], "typed");
+    EXPECT_EQ(Link.Fetches, 1);
+    // A grid before the edit is written as usual; the edit then leaves the end of the registry.
+    Link.Controls = {&Grid, &Edit};
+    Link.Fetches = 0;
+    Grid.Row = 1;
+    Edit.OnBefore = [&] { Link.Controls.pop_back(); };
+    EXPECT_NO_THROW(Walk(State));
+    EXPECT_EQ(Link.Fetches, 2);
+    EXPECT_EQ(Grid.Row, -1);
+    Edit.OnBefore = [&] { Link.Controls.erase(Link.Controls.begin()); };
+  }
 }

@@ -127,16 +127,41 @@ TEST_F(DataSetTest, DeactivationClosesEvenWhenInactiveRedrawsAndDropsTheAccessor
   EXPECT_EQ(DS->FieldCount(), 0);
 }
 
-TEST_F(DataSetTest, AFailingFilterLineLeavesTheDataSetActiveWithTheFilterOff) {
+TEST_F(DataSetTest, AnActivationThatFailsHalfWayLeavesTheDataSetClosedAndRaises) {
+  // Whichever step fails, the engine is closed again, no accessor is left (nor leaked), the
+  // controls are drawn as for a closed data set and the caller gets the engine's error.
+  const std::string Undo = "Close;ds.RefreshControls;ds.ResetGridTops;ds.RefreshNavigators;ds.UpdateGridStates";
+  const std::pair<const char*, std::string> Cases[] = {
+      {"Open", "Open;" + Undo},
+      {"AddFilterCommand", "Open;SetDbMethods;GetActive;SetFiltered(False);ClearFilterCommands;AddFilterCommand(bad);" + Undo},
+      {"LoadAccessFile", "Open;SetDbMethods;GetActive;SetFiltered(False);ClearFilterCommands;AddFilterCommand(bad);"
+                         "AddFilterCommand(good);SetFiltered(True);GetAccessUser;LoadAccessFile();" + Undo},
+      {"GetFieldName", "Open;SetDbMethods;GetActive;SetFiltered(False);ClearFilterCommands;AddFilterCommand(bad);"
+                       "AddFilterCommand(good);SetFiltered(True);GetAccessUser;LoadAccessFile();GetRecordCount;"
+                       "ds.RefreshControls;ds.RefreshNavigators;ds.UpdateGridStates;GetFieldCount;GetFieldName(0);" + Undo},
+  };
   TStringList Lines;
   Lines.Add("bad");
-  Lines.Add("never sent");
+  Lines.Add("good");
   DS->SetFilterCommand(&Lines);
-  E.FailOn = "AddFilterCommand";
+  DS->SetAccessUser("Explorer");  // with an empty access file the engine refuses to load it
+  Script({"CustNo", "Company"}, 3);
+  Bind();
   E.FireHandlers = false;
-  EXPECT_THROW(DS->SetActive(true), EEngineError);
-  EXPECT_EQ(T.Take(), "Open;SetDbMethods;GetActive;SetFiltered(False);ClearFilterCommands;AddFilterCommand(bad)");
-  EXPECT_TRUE(DS->Active());
+  for (const auto& [Failing, Expected] : Cases) {
+    SCOPED_TRACE(Failing);
+    E.FailOn = Failing;
+    T.Clear();
+    EXPECT_THROW(DS->SetActive(true), EEngineError);
+    EXPECT_EQ(T.Take(), Expected);
+    EXPECT_FALSE(DS->Active());
+    EXPECT_FALSE(E.Active);
+    EXPECT_EQ(DS->FieldByName("CustNo"), nullptr);
+  }
+  E.FailOn.clear();
+  DS->SetActive(true);
+  EXPECT_TRUE(DS->Active()) << "the next activation starts afresh";
+  EXPECT_EQ(DS->FieldCount(), 2);
 }
 
 TEST_F(DataSetTest, PropertyWritersReachTheEngineAtOnce) {

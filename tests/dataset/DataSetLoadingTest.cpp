@@ -82,3 +82,33 @@ TEST(DataSetLoading, WritingActiveClearsTheDeferredActivation) {
   EXPECT_EQ(L.Take(), "");
   EXPECT_FALSE(L.DS->ActivatePending());
 }
+
+TEST(DataSetLoading, AFailingDeferredActivationLetsTheFormLoadAndShowsTheErrorOnce) {
+  std::vector<std::string> Shown;
+  TApplicationExceptionHandler Previous =
+      SetApplicationExceptionHandler([&](const std::exception& E) { Shown.push_back(E.what()); });
+  TLoad L;
+  L.Engine().FailOn = "Open";
+  L.Take();
+  L.InsertNext();  // raises nothing: the load goes on
+  EXPECT_EQ(L.Take(), "GetActive;Open;Close");
+  EXPECT_EQ(Shown, (std::vector<std::string>{"The engine refused Open"}));
+  L.InsertNext();
+  EXPECT_EQ(L.Take(), "") << "not tried again during the same load";
+  L.EndLoad();
+  EXPECT_EQ(L.Take(), "");
+  EXPECT_FALSE(L.DS->Active());
+  EXPECT_EQ(Shown.size(), 1u);
+
+  // A failure while the activation is completed at the end of the load is handled the same way.
+  TLoad M;
+  M.InsertNext();
+  M.Engine().FailOn = "GetFieldCount";
+  M.Take();
+  M.EndLoad();
+  EXPECT_EQ(M.Take(), "GetRecordCount;GetFieldCount;Close");
+  EXPECT_FALSE(M.DS->Active());
+  EXPECT_EQ(M.DS->FieldByName("CustNo"), nullptr);
+  EXPECT_EQ(Shown.size(), 2u);
+  SetApplicationExceptionHandler(std::move(Previous));
+}

@@ -1,5 +1,6 @@
 // TRecordingLink: a data source stand-in for data set tests. It records each redraw request in
-// the shared trace as "ds.<Request>" and offers a registry that a test fills directly.
+// the shared trace as "ds.<Request>" and offers a registry that a test fills directly, counting
+// how often an entry is fetched.
 #pragma once
 
 #include <memory>
@@ -17,9 +18,14 @@ class TRecordingLink : public IDataSourceLink {
   void UpdateGridStates() override { FTrace.Add("ds.UpdateGridStates"); }
   void ResetGridTops() override { FTrace.Add("ds.ResetGridTops"); }
   int BoundControlCount() const override { return static_cast<int>(Controls.size()); }
-  TObject* BoundControl(int Index) const override { return Controls[static_cast<size_t>(Index)]; }
+  // Out of range raises, as the real registry does.
+  TObject* BoundControl(int Index) const override {
+    ++Fetches;
+    return Controls.at(static_cast<size_t>(Index));
+  }
 
   std::vector<TObject*> Controls;
+  mutable int Fetches = 0;  // calls of BoundControl
 
  private:
   TTrace& FTrace;
