@@ -32,7 +32,11 @@ TGridCell::TGridCell(TComponent* AOwner) : TCustomPanel(AOwner) {
   FColumn = nullptr;
 }
 
-TGridCell::~TGridCell() = default;
+// The panel frees the child controls it still holds, and an in-place editor may sit in this cell:
+// the grid hears of the cell's removal first, and takes its editor back (hidden, without parent).
+TGridCell::~TGridCell() {
+  if (auto* G = dynamic_cast<TQorFileDBGrid*>(Parent())) G->Notification(this, opRemove);
+}
 
 TQorFileDBGrid* TGridCell::Grid() const { return FColumn != nullptr ? FColumn->Grid() : nullptr; }
 

@@ -131,7 +131,13 @@ void TGridCell::CommitEdit() {
 
 // ---- The editors' events ------------------------------------------------------------------------
 
-void TGridCell::EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+// The arrows up and down belong to the grid: once it has moved the focus, the editor that now sits
+// in another cell must not take the same key as well (a pick list would change that cell's value).
+void TGridCell::EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+  const bool GridKey = Key == VK_UP || Key == VK_DOWN;
+  KeyDown(Key, Shift);
+  if (GridKey) Key = 0;
+}
 
 void TGridCell::EditorKeyPress(TObject* Sender, char32_t& Key) { KeyPress(Key); }
 
@@ -170,16 +176,30 @@ void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
   if (FIsTitleCell) return;
   TQorFileDBGrid* G = Grid();
   if (G == nullptr) return;
-  TQorFileDataSource* Source = BoundSource();
-  TQorFileDataSet* DataSet = Source != nullptr ? Source->DataSet() : nullptr;
+  TQorFileDataSet* DataSet = BoundSource() != nullptr ? BoundSource()->DataSet() : nullptr;
+  // Without a data set the other grids are neither synchronised nor re-anchored.
+  TQorFileDataSource* Source = DataSet != nullptr ? BoundSource() : nullptr;
   TGridCell* Current = G->CurrentCell();
   if (DataSet != nullptr && DataSet->Active() && Current != nullptr && Current != this &&
       (StateIs(*DataSet->Engine(), "Edit") || StateIs(*DataSet->Engine(), "Insert"))) {
+    // The answer may rebuild this cell's row (a cancel drops the last row before the redraw adds
+    // it again); the click then goes on in the cell that stands in its place, if any.
+    TComponentWatch Self(this);
+    const int AtCol = FCol;
+    const int AtRow = FRow;
     Current->SaveRecordPrompt(Current->Row() == FRow);
+    if (!Self.Alive()) {
+      if (TGridCell* Again = G->Columns()->GetCell(AtCol, AtRow)) Again->MouseDown(Button, Shift, X, Y);
+      return;
+    }
   }
   G->ChangeCurrentCell(this);
   if (Source != nullptr) Source->SyncGridCells(G, FCol, FRow);
-  FocusCell(false);
+  {
+    TComponentWatch Self(this);
+    FocusCell(false);
+    if (!Self.Alive()) return;
+  }
   if (DataSet != nullptr && DataSet->Active()) {
     IFileDataSet& Engine = *DataSet->Engine();
     // The cell's own record once more, now that the focus change is over.

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QPalette>
 #include <QValidator>
@@ -92,12 +93,24 @@ const QString& DefaultFamily() {
   }();
   return Family;
 }
+
+// The font database answers through the system's font configuration, which resolves aliases
+// anew on every question: far too slow for every text that a grid cell measures and draws while
+// painting. The answer per family is kept for the program's life.
+bool HasFamily(const QString& Family) {
+  static QHash<QString, bool> Known;
+  auto It = Known.constFind(Family);
+  if (It != Known.cend()) return *It;
+  const bool Has = QFontDatabase::hasFamily(Family);
+  Known.insert(Family, Has);
+  return Has;
+}
 }  // namespace
 
 QFont ToQFont(const TFont& Font) {
   EnsureQtApplication();
   QString Family = ToQString(Font.Name());
-  if (Family.isEmpty() || !QFontDatabase::hasFamily(Family)) Family = DefaultFamily();
+  if (Family.isEmpty() || !HasFamily(Family)) Family = DefaultFamily();
   QFont F;
   // Characters the family lacks (Traditional Chinese) come from a CJK family.
   F.setFamilies({Family, QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Droid Sans Fallback")});

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QTest>
+#include <QWidget>
+
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "controls/QorFileDataSource.h"
@@ -15,7 +22,13 @@
 #include "grid/GridColumns.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/QtBridge_p.h"
 #include "tests/support/FakeEngine.h"
+
+// Lets pending window messages (repaints among them) run.
+inline void SettleGrid() {
+  for (int I = 0; I < 3; ++I) Application->ProcessMessages();
+}
 
 class GridFixture : public ::testing::Test {
  protected:
@@ -66,6 +79,14 @@ class GridFixture : public ::testing::Test {
     return S;
   }
 
+  // Shows the form and lets the cells paint (painting may widen them).
+  void ShowForm() {
+    Form->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form.get())));
+    Settle();
+  }
+  static void Settle() { SettleGrid(); }
+
   TFakeEngineScope Engines;
   std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
   TQorFileDataSet* DS = new TQorFileDataSet(Form.get());
@@ -73,4 +94,43 @@ class GridFixture : public ::testing::Test {
   TTrace& T = Engines.Trace();
   TQorFileDataSource* Source = new TQorFileDataSource(Form.get());
   TQorFileDBGrid* Grid = new TQorFileDBGrid(Form.get());
+};
+
+// Which of a grid's cells repaint: watches the paint events of the cells that exist when it is
+// made (the form must be shown). Take names them in column order, "T0" for the title cell of
+// column 0 and "0.3" for its data cell of row 3, separated by spaces.
+class TRepaintProbe : public QObject {
+ public:
+  explicit TRepaintProbe(TQorFileDBGrid* Grid) {
+    SettleGrid();
+    for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+      TColumnItem* Column = Grid->Columns()->GetColumn(C);
+      Watch(Column->TitleCell(), "T" + std::to_string(C));
+      for (int R = 0; R < Column->DataCellCount(); ++R)
+        Watch(Column->GetDataCell(R), std::to_string(C) + "." + std::to_string(R));
+    }
+  }
+  std::string Take() {
+    SettleGrid();
+    std::string S;
+    for (const auto& [Order, Name] : FPainted) S += (S.empty() ? "" : " ") + Name;
+    FPainted.clear();
+    return S;
+  }
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) {
+      auto It = FNames.find(Object);
+      if (It != FNames.end()) FPainted.insert(It->second);
+    }
+    return false;
+  }
+
+ private:
+  void Watch(TGridCell* Cell, const std::string& Name) {
+    QWidget* W = WidgetOf(Cell);
+    FNames[W] = {static_cast<int>(FNames.size()), Name};
+    W->installEventFilter(this);
+  }
+  std::map<QObject*, std::pair<int, std::string>> FNames;
+  std::set<std::pair<int, std::string>> FPainted;
 };

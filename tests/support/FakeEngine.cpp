@@ -138,7 +138,11 @@ void TFakeEngine::StepNext() { Call("StepNext"), MoveTo(RecNo + 1); }
 void TFakeEngine::StepPrior() { Call("StepPrior"), MoveTo(RecNo - 1); }
 void TFakeEngine::GotoRecNo(const TEngineValue& P) { Call("GotoRecNo", {P}), MoveTo(P.ToInteger()); }
 void TFakeEngine::ClearFilterCommands() { Call("ClearFilterCommands"); }
-TEngineValue TFakeEngine::GetFieldSize(const TEngineValue& Name) { return Call("GetFieldSize", {Name}), 20; }
+TEngineValue TFakeEngine::GetFieldSize(const TEngineValue& Name) {
+  Call("GetFieldSize", {Name});
+  auto It = FieldSizes.find(Name.ToString());
+  return It == FieldSizes.end() ? 20 : It->second;
+}
 void TFakeEngine::LoadAccessFile(const TEngineValue& V) { Call("LoadAccessFile", {V}); }
 TEngineValue TFakeEngine::AddFilterCommand(const TEngineValue& Line) { return Call("AddFilterCommand", {Line}), true; }
 

@@ -70,6 +70,8 @@ class TFakeEngine : public TComObject, public IFileDataSet {
   std::function<std::string(int RecNo, const std::string& Field)> RecordValue;
   int ResyncCount = 0;
   TEngineValue RecordChanged = false;
+  // Display sizes in characters by field name; a field not listed answers 20.
+  std::map<std::string, int> FieldSizes;
 
   const std::shared_ptr<TTrace>& Trace() const { return FTrace; }
   // Runs a handler as the engine would (empty handlers are skipped).

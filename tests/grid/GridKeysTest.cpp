@@ -1,0 +1,327 @@
+// A data cell's keys: Up and Down inside the window and at its edges, Home, the Enter walk, and
+// typing with the check that the record on screen is still the engine's record.
+#include <tuple>
+
+#include "platform/toolkit/SysUtils.h"
+#include "tests/grid/GridEditingFixture.h"
+
+namespace {
+const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
+const char* const ChangedMessage =
+    "Information:要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
+
+int Count(const std::string& Trace, const std::string& Entry) {
+  int N = 0;
+  const std::string Text = ";" + Trace + ";";
+  for (size_t At = Text.find(";" + Entry + ";"); At != std::string::npos;
+       At = Text.find(";" + Entry + ";", At + 1))
+    ++N;
+  return N;
+}
+}  // namespace
+
+class GridKeysTest : public GridEditingFixture {
+ protected:
+  GridKeysTest() {
+    Grid->OnRowAdvance = [this](TObject* Sender) { T.Add(Sender == Grid ? "RowAdvance" : "RowAdvance(?)"); };
+    Grid->OnRowWrap = [this](TObject* Sender) { T.Add(Sender == Grid ? "RowWrap" : "RowWrap(?)"); };
+  }
+  uint16_t Press(int Col, int Row, uint16_t Key) {
+    Cell(Col, Row)->KeyDown(Key, 0);
+    return Key;
+  }
+  char32_t Type(int Col, int Row, char32_t Key) {
+    Cell(Col, Row)->KeyPress(Key);
+    return Key;
+  }
+  // Shows records Top .. Top + 9 with the engine on Current.
+  void ShowWindowFrom(int Top, int Current) {
+    E.RecNo = Current;
+    Grid->SetTopRecNo(Top);
+    Source->RefreshControls();
+    T.Clear();
+  }
+  // The calls after an arrow move inside the window has focused the cell of Row (record RecNo).
+  static std::string MovedInside(int Row, int RecNo) {
+    return "GetActive;GotoRecNo(" + std::to_string(RecNo) + ");" + Fields + ";other.SyncToCell(1," +
+           std::to_string(Row) + ");other.KeepTop;GetResyncCount;" + NavTrace();
+  }
+};
+
+TEST_F(GridKeysTest, ArrowsInsideTheWindowMoveTheCurrentCellAndFollowWithTheOtherGrids) {
+  E.ResyncCount = 1;
+  for (auto [Key, Row, RecNo] : {std::tuple{VK_UP, 2, 3}, std::tuple{VK_DOWN, 4, 5}}) {
+    Click(1, 3);
+    EXPECT_EQ(Press(1, 3, Key), Key) << "the key is never changed";
+    std::string Moved = MovedInside(Row, RecNo);
+    Moved.replace(Moved.find("GetResyncCount;"), 15, "GetResyncCount;ResyncStep;");
+    EXPECT_EQ(T.Take(), "GetState;GetState;" + Moved);
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, Row));
+    EXPECT_EQ(Edit()->Parent(), Cell(1, Row));
+    EXPECT_EQ(E.RecNo, RecNo);
+  }
+  EXPECT_EQ(Dialogs->Count(), 0) << "no prompt in \"Browse\"";
+}
+
+TEST_F(GridKeysTest, ArrowsInsideTheWindowWhileEditingAskFirstAndMoveWhateverTheAnswer) {
+  struct Case {
+    uint16_t Key;
+    bool Modified;
+    int Answer;
+    std::string Head;
+    int Row, RecNo;
+  };
+  const Case Cases[] = {
+      {VK_UP, false, mrNo, "GetState;GetState;Cancel;", 2, 3},
+      {VK_UP, true, mrYes, "GetState;GetState;SetFieldValue(Company,typed);Post;", 2, 3},
+      {VK_DOWN, true, mrNo, "GetState;GetState;Cancel;", 4, 5},
+  };
+  for (const Case& C : Cases) {
+    E.State = "Browse";
+    Typed(1, 3, "typed");
+    Cell(1, 3)->SetIsModify(C.Modified);
+    Dialogs->Answers.push_back(C.Answer);
+    Press(1, 3, C.Key);
+    EXPECT_EQ(T.Take(), C.Head + MovedInside(C.Row, C.RecNo)) << C.Key << C.Answer;
+    EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.Row));
+    EXPECT_EQ(E.State, "Browse");
+    Dialogs->Requests.clear();
+  }
+}
+
+TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineWithoutAskingAndKeepTheRow) {
+  ShowWindowFrom(11, 15);
+  Click(1, 0);
+  E.State = "Edit";
+  EXPECT_EQ(Press(1, 0, VK_UP), VK_UP);
+  EXPECT_EQ(T.Take(),
+            "GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);GetState;other.KeepTop;"
+            "GetResyncCount;" +
+                NavTrace("Edit"));
+  EXPECT_TRUE(Grid->EdgeMove());
+  EXPECT_TRUE(Grid->CurrentAtTop());
+  EXPECT_FALSE(Grid->CurrentAtBottom());
+  EXPECT_EQ(Grid->CurrentCell(), Cell(1, 0));
+
+  Grid->SetCurrentCell(Cell(1, 9));
+  Press(1, 9, VK_DOWN);
+  EXPECT_EQ(T.Take(),
+            "GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);GetState;other.KeepTop;"
+            "GetResyncCount;" +
+                NavTrace("Edit"));
+  EXPECT_TRUE(Grid->EdgeMove());
+  EXPECT_FALSE(Grid->CurrentAtTop());
+  EXPECT_TRUE(Grid->CurrentAtBottom());
+  EXPECT_EQ(Grid->CurrentCell(), Cell(1, 9));
+  EXPECT_EQ(Dialogs->Count(), 0) << "no prompt at the edges, even while editing";
+}
+
+TEST_F(GridKeysTest, AtTheEdgesTheRedrawScrollsTheWindowByOneRecord) {
+  struct Case {
+    uint16_t Key;
+    int Row;
+    std::string Step, Window;
+    int RecNo, Top;
+  };
+  const Case Cases[] = {
+      {VK_UP, 0, "Prior",
+       "Company#10|Company#11|Company#12|Company#13|Company#14|Company#15|Company#16|Company#17|Company#18|"
+       "Company#19",
+       10, 10},
+      {VK_DOWN, 9, "Next",
+       "Company#12|Company#13|Company#14|Company#15|Company#16|Company#17|Company#18|Company#19|Company#20|"
+       "Company#21",
+       21, 12},
+  };
+  for (const Case& C : Cases) {
+    E.FireHandlers = false;
+    ShowWindowFrom(11, 15);
+    Click(1, C.Row);
+    E.FireHandlers = true;
+    Press(1, C.Row, C.Key);
+    EXPECT_EQ(Count(T.Take(), C.Step), 1) << C.Step;
+    EXPECT_EQ(ColumnTexts(1), C.Window);
+    EXPECT_EQ(E.RecNo, C.RecNo);
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.Row));
+    EXPECT_EQ(Edit()->Text(), "Company#" + std::to_string(C.RecNo));
+    EXPECT_EQ(Grid->TopRecNo(), C.Top);
+    EXPECT_FALSE(Grid->EdgeMove());
+  }
+}
+
+TEST_F(GridKeysTest, ArrowsWhileInsertingOnlyRepaint) {
+  Click(1, 3);
+  E.State = "Insert";
+  for (uint16_t Key : {VK_UP, VK_DOWN}) {
+    Press(1, 3, Key);
+    EXPECT_EQ(T.Take(), "GetState");
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
+  }
+}
+
+TEST_F(GridKeysTest, HomeMovesOneColumnLeftAndTheOtherArrowsMoveNoCell) {
+  struct Case {
+    uint16_t Key;
+    int From, To;
+    std::string Trace;
+  };
+  const Case Cases[] = {
+      {VK_HOME, 2, 1, "GetActive;GotoRecNo(4);GetState"},
+      {VK_HOME, 0, 0, ""},
+      {VK_LEFT, 1, 1, ""},
+      {VK_RIGHT, 1, 1, ""},
+  };
+  for (const Case& C : Cases) {
+    E.State = "Browse";
+    Typed(C.From, 3, "typed");  // while editing: Home asks nothing either
+    EXPECT_EQ(Press(C.From, 3, C.Key), C.Key);
+    EXPECT_EQ(T.Take(), C.Trace) << C.Key << " in column " << C.From;
+    EXPECT_EQ(Grid->CurrentCell(), Cell(C.To, 3));
+    EXPECT_EQ(Edit()->Parent(), Cell(C.To, 3));
+  }
+  EXPECT_EQ(Dialogs->Count(), 0);
+}
+
+TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
+  TraceColumnEvents();
+  struct Case {
+    const char* State;
+    int Col, Row;
+    bool Modified;
+    std::string Trace;
+    int ToCol, ToRow;
+  };
+  const std::string NotBrowse = "GetState;GetState;GetState;";  // "Browse"? "Insert"? "Edit"?
+  const Case Cases[] = {
+      {"Browse", 1, 3, false, std::string("GetState;GetActive;GotoRecNo(4);") + Fields + ";GetState;GetState",
+       2, 3},
+      {"Browse", 2, 3, false, "GetState;RowAdvance;GetActive;GotoFilteredPosition(5);GetState;GetState", 0,
+       4},
+      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0},
+      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3},
+      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)", 2, 3},
+      {"Edit", 2, 3, true,
+       NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;GetActive;GotoFilteredPosition(5)", 0, 4},
+      {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post", 2, 9},
+      {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;GetActive;GotoFilteredPosition(5)", 0, 4},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.State) + " in (" + std::to_string(C.Col) + "," + std::to_string(C.Row) + ")");
+    E.State = "Browse";
+    Typed(C.Col, C.Row, "typed", C.State);
+    Cell(C.Col, C.Row)->SetIsModify(C.Modified);
+    const std::string Before = Cell(C.Col, C.Row)->CellText();
+    EXPECT_EQ(Type(C.Col, C.Row, 13), 13u) << "Enter is not consumed";
+    EXPECT_EQ(T.Take(), C.Trace);
+    EXPECT_EQ(Grid->CurrentCell(), Cell(C.ToCol, C.ToRow));
+    EXPECT_EQ(Cell(C.Col, C.Row)->CellText(), C.Modified ? "typed" : Before);
+    EXPECT_EQ(Cell(C.Col, C.Row)->IsModify(), C.Modified);
+    Cell(C.Col, C.Row)->SetIsModify(false);
+  }
+}
+
+TEST_F(GridKeysTest, TypingStartsTheEditOnTheFirstKeyAndOnlyWhereEditingIsAllowed) {
+  struct Case {
+    const char* State;
+    bool ReadOnlyGrid, ReadOnlyData;
+    char32_t Key;
+    std::string Trace, Text;
+    char32_t KeyAfter;
+    bool Modified;
+    const char* StateAfter;
+  };
+  const std::string First =
+      "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
+      "GetFieldValue(City);Edit";
+  const Case Cases[] = {
+      {"Browse", false, false, U'x', First, "Company#4x", 0, true, "Edit"},
+      {"Browse", false, false, U'中', First, "Company#4中", 0, true, "Edit"},
+      {"Browse", false, false, U' ', First, "Company#4", 0, true, "Edit"},
+      {"Browse", false, false, 27, First, "Company#4", 0, true, "Edit"},  // Escape
+      {"Browse", false, false, 8, First, "Company#4", 0, true, "Edit"},   // Backspace
+      {"Edit", false, false, U'x', "GetDataReadOnly;GetState", "Company#4", U'x', true, "Edit"},
+      {"Insert", false, false, U'x', "GetDataReadOnly;GetState", "Company#4", U'x', true, "Insert"},
+      {"Browse", true, false, U'x', "", "Company#4", U'x', false, "Browse"},
+      {"Browse", false, true, U'x', "GetDataReadOnly", "Company#4", U'x', false, "Browse"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.State) + " key " + std::to_string(static_cast<int>(C.Key)) +
+                 (C.ReadOnlyGrid ? " read-only grid" : "") + (C.ReadOnlyData ? " read-only data" : ""));
+    E.State = "Browse";
+    Click(1, 3);
+    Cell(1, 3)->SetIsModify(false);
+    Grid->SetIsReadOnly(C.ReadOnlyGrid);
+    E.DataReadOnly = C.ReadOnlyData;
+    E.State = C.State;
+    EXPECT_EQ(Type(1, 3, C.Key), C.KeyAfter);
+    EXPECT_EQ(T.Take(), C.Trace);
+    EXPECT_EQ(Edit()->Text(), C.Text);
+    EXPECT_EQ(Edit()->SelStart(), static_cast<int>(Utf8Length(C.Text)))
+        << "the caret after the last character";
+    EXPECT_EQ(Cell(1, 3)->IsModify(), C.Modified);
+    EXPECT_EQ(E.State, C.StateAfter);
+    Grid->SetIsReadOnly(false);
+    E.DataReadOnly = false;
+  }
+  EXPECT_EQ(Dialogs->Count(), 0);
+}
+
+TEST_F(GridKeysTest, TypingIntoAPickListCellAppendsToTheComboBox) {
+  Column(1)->SetEditStyle(CES_PickList);
+  Click(1, 3);
+  Edit()->SetText("edit untouched");
+  EXPECT_EQ(Type(1, 3, U'x'), 0u);
+  EXPECT_EQ(Combo()->Text(), "Company#4x");
+  EXPECT_EQ(Combo()->SelStart(), 10);
+  EXPECT_EQ(Edit()->Text(), "edit untouched");
+}
+
+TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
+  Cell(2, 3)->SetCellText("stale");  // the row no longer shows the record's City
+  Click(1, 3);
+  Edit()->SetText("Company#4");
+  EXPECT_EQ(Type(1, 3, U'x'), U'x') << "the character is not consumed";
+  const std::string Trace = T.Take();
+  const std::string Head =
+      "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
+      "GetFieldValue(City);GetFiltered;GetActive;GotoFilteredPosition(4);other.KeepTop;GetState;";
+  EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
+  EXPECT_EQ(Count(Trace, "other.RefreshGridWindow"), 1) << "the data source redraws its controls";
+  EXPECT_EQ(Count(Trace, "Edit"), 0);
+  EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
+  EXPECT_EQ(Dialogs->Requests.at(0).Buttons, mbOKOnly);
+  EXPECT_FALSE(Cell(1, 3)->IsModify());
+  EXPECT_EQ(E.State, "Browse");
+  EXPECT_FALSE(Edit()->Visible());
+  EXPECT_FALSE(Combo()->Visible());
+  // The row shows the stored values at once, in the same window.
+  EXPECT_EQ(Cell(2, 3)->CellText(), "City#4");
+  EXPECT_EQ(ColumnTexts(0),
+            "CustNo#1|CustNo#2|CustNo#3|CustNo#4|CustNo#5|CustNo#6|CustNo#7|CustNo#8|CustNo#9|CustNo#10");
+  EXPECT_EQ(E.RecNo, 4);
+  EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
+
+  // With the row up to date the next key starts the edit.
+  Cell(1, 3)->FocusCell(false);
+  T.Clear();
+  EXPECT_EQ(Type(1, 3, U'y'), 0u);
+  EXPECT_EQ(E.State, "Edit");
+  EXPECT_EQ(Dialogs->Count(), 1);
+}
+
+TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilter) {
+  Column(2)->SetEditStyle(CES_Ellipsis);
+  Click(2, 3);
+  E.Filtered = true;
+  E.RecordChanged = true;
+  EXPECT_EQ(Type(2, 3, U'x'), U'x');
+  EXPECT_EQ(T.Take(),
+            "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True)");
+  EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
+  EXPECT_FALSE(Cell(2, 3)->IsModify());
+  EXPECT_FALSE(Edit()->Visible());
+  EXPECT_FALSE(Combo()->Visible());
+  EXPECT_TRUE(Ellipsis()->Visible()) << "the button stays";
+  EXPECT_EQ(E.State, "Browse");
+}
