@@ -99,8 +99,9 @@ bool TQorFileDBEdit::EditingKeyField(IFileDataSet& Engine) const {
 }
 
 void TQorFileDBEdit::UpdateKeyFieldLock() {
-  IFileDataSet* Engine =
-      FDataSource != nullptr && FDataSource->DataSet() != nullptr ? FDataSource->DataSet()->Engine() : nullptr;
+  IFileDataSet* Engine = FDataSource != nullptr && FDataSource->DataSet() != nullptr
+                             ? FDataSource->DataSet()->Engine()
+                             : nullptr;
   SetInputLocked(Engine != nullptr && Engine->GetActive() == true && EditingKeyField(*Engine));
 }
 

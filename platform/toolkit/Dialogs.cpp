@@ -108,9 +108,10 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
   R.Type = DlgType;
   R.Text = Msg;
   // The titles are the toolkit's own words, in the user's language (Translations.cpp).
-  R.Caption = DlgType == mtCustom ? Application->Title()
-                                  : FromQString(QCoreApplication::translate(
-                                        "TMessageDlg", DlgType == mtConfirmation ? "Confirm" : MsgDlgTypeName(DlgType)));
+  R.Caption = DlgType == mtCustom
+                  ? Application->Title()
+                  : FromQString(QCoreApplication::translate(
+                        "TMessageDlg", DlgType == mtConfirmation ? "Confirm" : MsgDlgTypeName(DlgType)));
   R.Buttons = Buttons;
   R.HelpCtx = HelpCtx;
   return DialogService().Show(R);

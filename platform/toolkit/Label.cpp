@@ -144,7 +144,9 @@ void TCustomLabel::Paint() {
   P->setPen(Enabled() ? ToQColor(Font()->Color()) : ToQColor(clGrayText));
   if (FWordWrap) {
     int Flags = Qt::TextExpandTabs | Qt::TextWordWrap;
-    Flags |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    Flags |= FAlignment == taRightJustify ? Qt::AlignRight
+             : FAlignment == taCenter     ? Qt::AlignHCenter
+                                          : Qt::AlignLeft;
     Flags |= FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
     P->setFont(ToQFont(*Font()));
     P->drawText(R, Flags, ToQString(DisplayText()));

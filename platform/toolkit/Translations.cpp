@@ -37,7 +37,8 @@ class TDialogTitleTranslator : public QTranslator {
                     int /*N*/) const override {
     if (Context == nullptr || Source == nullptr || std::strcmp(Context, "TMessageDlg") != 0) return {};
     for (const TTitle& T : Titles)
-      if (std::strcmp(Source, T.English) == 0) return QString::fromUtf8(FTraditional ? T.Traditional : T.Simplified);
+      if (std::strcmp(Source, T.English) == 0)
+        return QString::fromUtf8(FTraditional ? T.Traditional : T.Simplified);
     return {};
   }
   bool isEmpty() const override { return false; }

@@ -54,11 +54,14 @@ TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyFiel
   auto* Edit = AddEdit("Edit1", "Company");
   E.FireHandlers = false;
   const TKeyCase Cases[] = {
-      {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit", false},
+      {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit",
+       false},
       {"browse, blank field", true, "Browse", "", U'a', "GetActive;GetState;IsKeyField();Edit", false},
       {"key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)", false},
-      {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState;GetState;IsKeyField(Company)", false},
-      {"editing, key field", true, "Edit", "CustNo", U'1', "GetActive;GetState;GetState;IsKeyField(CustNo)", true},
+      {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState;GetState;IsKeyField(Company)",
+       false},
+      {"editing, key field", true, "Edit", "CustNo", U'1', "GetActive;GetState;GetState;IsKeyField(CustNo)",
+       true},
       {"editing, blank field", true, "Edit", "", U'1', "GetActive;GetState", false},
       {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState;GetState", false},
       {"inserting, key field", true, "Insert", "CustNo", U'1', "GetActive;GetState;GetState", false},

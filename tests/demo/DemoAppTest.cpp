@@ -47,13 +47,28 @@ TEST_F(DemoAppTest, TheCountFollowsDeletesInsertsCancelsFiltersAndTheKeyOrder) {
     int Expected;  // -1: whatever the engine has in view
   };
   const TStep Steps[] = {
-      {"delete, confirmed", [&] { Dialogs->Answers.push_back(mrYes); ClickNavigator(nbDelete); }, N - 1},
-      {"delete, declined", [&] { Dialogs->Answers.push_back(mrNo); ClickNavigator(nbDelete); }, N - 1},
+      {"delete, confirmed",
+       [&] {
+         Dialogs->Answers.push_back(mrYes);
+         ClickNavigator(nbDelete);
+       },
+       N - 1},
+      {"delete, declined",
+       [&] {
+         Dialogs->Answers.push_back(mrNo);
+         ClickNavigator(nbDelete);
+       },
+       N - 1},
       {"insert opened", [&] { ClickNavigator(nbAdd); }, N - 1},
       {"insert cancelled", [&] { ClickNavigator(nbCancel); }, N - 1},
       {"descending order", [&] { ChooseOrder(1); }, N - 1},
       {"filter applied", [&] { Click(Form->Button3); }, -1},
-      {"delete in the filtered view", [&] { Dialogs->Answers.push_back(mrYes); ClickNavigator(nbDelete); }, -1},
+      {"delete in the filtered view",
+       [&] {
+         Dialogs->Answers.push_back(mrYes);
+         ClickNavigator(nbDelete);
+       },
+       -1},
       {"filter removed", [&] { Click(Form->Button4); }, N - 2},
   };
   for (const TStep& Step : Steps) {
@@ -91,7 +106,8 @@ TEST_F(DemoAppTest, TheKeyOfAnEditedRecordTakesNoTypingButAnInsertedOneDoes) {
 
   // A new record's key is typed as before.
   std::string Fresh = "1000";
-  while (std::find(Numbers.begin(), Numbers.end(), Fresh) != Numbers.end()) Fresh = std::to_string(AsNumber(Fresh) + 1);
+  while (std::find(Numbers.begin(), Numbers.end(), Fresh) != Numbers.end())
+    Fresh = std::to_string(AsNumber(Fresh) + 1);
   ClickNavigator(nbAdd);
   Click(Form->QorFileDBEdit1);
   QTest::keyClicks(Edit, QString::fromStdString(Fresh));
@@ -111,7 +127,8 @@ TEST_F(DemoAppTest, AFailedStartIsShownInTheErrorDialog) {
   };
   const TCase Cases[] = {
       {"schema missing", [&] { fs::remove(Folder / "customer.SFD"); }, "customer.SFD"},
-      {"schema malformed", [&] { std::ofstream(Folder / "customer.SFD") << "this is no schema\n"; }, "customer.SFD"},
+      {"schema malformed", [&] { std::ofstream(Folder / "customer.SFD") << "this is no schema\n"; },
+       "customer.SFD"},
   };
   for (const TCase& C : Cases) {
     C.Spoil();
@@ -121,7 +138,8 @@ TEST_F(DemoAppTest, AFailedStartIsShownInTheErrorDialog) {
     EXPECT_EQ(Application->MainForm(), nullptr) << C.What;
     ASSERT_EQ(Dialogs->Count(), 1) << C.What << ": " << Dialogs->Trace();
     EXPECT_EQ(Dialogs->Requests[0].Kind, TDialogKind::Error) << C.What;
-    EXPECT_NE(Dialogs->LastText().find(C.Mentioned), std::string::npos) << C.What << ": " << Dialogs->LastText();
+    EXPECT_NE(Dialogs->LastText().find(C.Mentioned), std::string::npos)
+        << C.What << ": " << Dialogs->LastText();
   }
 }
 

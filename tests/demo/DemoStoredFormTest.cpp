@@ -38,10 +38,13 @@ std::string PropText(TPersistent& Object, const std::string& Path) {
       if (P->IntToIdent && P->IntToIdent(V, Ident)) return Ident;
       return std::to_string(V);
     }
-    case TPropKind::Boolean: return P->GetOrd(Object) != 0 ? "True" : "False";
-    case TPropKind::Enum: return P->Enum->NameOf(static_cast<int>(P->GetOrd(Object)));
+    case TPropKind::Boolean:
+      return P->GetOrd(Object) != 0 ? "True" : "False";
+    case TPropKind::Enum:
+      return P->Enum->NameOf(static_cast<int>(P->GetOrd(Object)));
     case TPropKind::String:
-    case TPropKind::Event: return P->GetStr(Object);
+    case TPropKind::Event:
+      return P->GetStr(Object);
     case TPropKind::Component: {
       auto* C = dynamic_cast<TComponent*>(P->GetObj(Object));
       return C != nullptr ? C->Name() : "";
@@ -52,14 +55,16 @@ std::string PropText(TPersistent& Object, const std::string& Path) {
       for (int I = 0; S != nullptr && I < S->Count(); ++I) Joined += (I > 0 ? "|" : "") + S->Strings(I);
       return Joined;
     }
-    case TPropKind::Persistent: return PropText(*P->GetObj(Object), Rest);
+    case TPropKind::Persistent:
+      return PropText(*P->GetObj(Object), Rest);
     case TPropKind::Collection: {
       auto* Items = dynamic_cast<TCollection*>(P->GetObj(Object));
       if (Index < 0) return std::to_string(Items->Count());
       if (Index >= Items->Count()) return "<no item " + std::to_string(Index) + ">";
       return PropText(*Items->Items(Index), Rest);
     }
-    default: return "<unsupported " + Head + ">";
+    default:
+      return "<unsupported " + Head + ">";
   }
 }
 
@@ -329,7 +334,8 @@ const TStoredColumn Columns[] = {
     {"公司名稱", "Company", "220", "clBlack", "False", "TA_Center", "15856037", "CES_None", "", ""},
     {"公司地址", "Addr1", "217", "clBlack", "False", "TA_Center", "16243148", "CES_None", "", ""},
     {"聯絡地址", "Addr2", "217", "clBlack", "False", "TA_Center", "16243148", "CES_None", "", ""},
-    {"City", "City", "112", "clBlack", "False", "TA_Left", "16243148", "CES_PickList", "Kaohsiung|Taipei", ""},
+    {"City", "City", "112", "clBlack", "False", "TA_Left", "16243148", "CES_PickList", "Kaohsiung|Taipei",
+     ""},
     {"State", "State", "147", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
     {"Zip", "Zip", "77", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
     {"Country", "Country", "147", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
@@ -337,7 +343,8 @@ const TStoredColumn Columns[] = {
     {"FAX", "FAX", "112", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
     {"TaxRate", "TaxRate", "64", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
     {"Contact", "Contact", "147", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
-    {"LastInvoiceDate", "LastInvoiceDate", "86", "clBlack", "False", "TA_Left", "16243148", "CES_None", "", ""},
+    {"LastInvoiceDate", "LastInvoiceDate", "86", "clBlack", "False", "TA_Left", "16243148", "CES_None", "",
+     ""},
 };
 
 }  // namespace
@@ -347,8 +354,8 @@ using DemoStoredFormTest = DemoFixture;
 TEST_F(DemoStoredFormTest, EveryStoredValueIsAsTheFormIsMeantToShowIt) {
   Start();
   for (const TStoredValue& V : FormValues) {
-    TPersistent* Object = *V.Component == '\0' ? static_cast<TPersistent*>(Form.get())
-                                                : Form->FindComponent(V.Component);
+    TPersistent* Object =
+        *V.Component == '\0' ? static_cast<TPersistent*>(Form.get()) : Form->FindComponent(V.Component);
     ASSERT_NE(Object, nullptr) << "no component " << V.Component;
     EXPECT_EQ(PropText(*Object, V.Property), V.Expected) << V.Component << "." << V.Property;
   }
@@ -361,10 +368,17 @@ TEST_F(DemoStoredFormTest, TheGridHasItsThirteenStoredColumns) {
     const TStoredColumn& C = Columns[I];
     const std::string Column = "Columns[" + std::to_string(I) + "].";
     const std::pair<const char*, const char*> Expected[] = {
-        {"Title", C.Title},           {"DataField", C.DataField},   {"ColumnWidth", C.Width},
-        {"ColumnAlign", "CA_Left"},   {"ColumnColor", C.Color},     {"UseColumnColor", C.UseColor},
-        {"TitleAlign", C.TitleAlign}, {"TitleColor", C.TitleColor}, {"EditStyle", C.EditStyle},
-        {"PickList", C.PickList},     {"CellBtnPressed", C.CellBtnPressed},
+        {"Title", C.Title},
+        {"DataField", C.DataField},
+        {"ColumnWidth", C.Width},
+        {"ColumnAlign", "CA_Left"},
+        {"ColumnColor", C.Color},
+        {"UseColumnColor", C.UseColor},
+        {"TitleAlign", C.TitleAlign},
+        {"TitleColor", C.TitleColor},
+        {"EditStyle", C.EditStyle},
+        {"PickList", C.PickList},
+        {"CellBtnPressed", C.CellBtnPressed},
     };
     for (const auto& [Property, Value] : Expected)
       EXPECT_EQ(PropText(*Form->QorFileDBGrid1, Column + Property), Value) << Column << Property;

@@ -66,7 +66,9 @@ TInk FreeInk(const QFont& Font, const QString& Text) {
 
 // The rectangle a text of Font takes when the platform lays it out on one line.
 QSize LaidOut(const QFont& Font, const QString& Text) {
-  return QFontMetrics(Font).boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, Text).size();
+  return QFontMetrics(Font)
+      .boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, Text)
+      .size();
 }
 
 void CollectControls(TWinControl* Parent, std::vector<TControl*>& Out) {
@@ -89,8 +91,8 @@ class DemoTextFitTest : public DemoFixture {
     const QRgb Background = ToQColor(Label->Color()).rgb();
     const TInk Drawn = InkOf(Shot, Background, ToQColor(Label->Font()->Color()).rgb());
     const TInk Free = FreeInk(ToQFont(*Label->Font()), Text);
-    const std::string Where = Label->Name() + " \"" + Label->Caption() + "\" " + std::to_string(Label->Width()) +
-                              "x" + std::to_string(Label->Height());
+    const std::string Where = Label->Name() + " \"" + Label->Caption() + "\" " +
+                              std::to_string(Label->Width()) + "x" + std::to_string(Label->Height());
     ++Checked;
     ASSERT_FALSE(Drawn.Empty()) << Where << ": nothing drawn";
     EXPECT_EQ(Drawn.Height(), Free.Height()) << Where << ": the text's ink is cut at its top or bottom";
@@ -106,9 +108,10 @@ class DemoTextFitTest : public DemoFixture {
       if (Text.trimmed().isEmpty()) return;
       ++Checked;
       const QSize Need = LaidOut(W->font(), Text);
-      EXPECT_LE(Need.width(), Room.width()) << Where << " " << What << " \"" << Text.toStdString() << "\" is cut at the side";
-      EXPECT_LE(Need.height(), Room.height()) << Where << " " << What << " \"" << Text.toStdString()
-                                              << "\" is cut at the top or bottom";
+      EXPECT_LE(Need.width(), Room.width())
+          << Where << " " << What << " \"" << Text.toStdString() << "\" is cut at the side";
+      EXPECT_LE(Need.height(), Room.height())
+          << Where << " " << What << " \"" << Text.toStdString() << "\" is cut at the top or bottom";
     };
     if (auto* B = qobject_cast<QPushButton*>(W)) {
       QStyleOptionButton O;
@@ -126,7 +129,8 @@ class DemoTextFitTest : public DemoFixture {
       O.text = G->title();
       O.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
       O.textAlignment = G->alignment();
-      Fits(G->title(), G->style()->subControlRect(QStyle::CC_GroupBox, &O, QStyle::SC_GroupBoxLabel, G), "title");
+      Fits(G->title(), G->style()->subControlRect(QStyle::CC_GroupBox, &O, QStyle::SC_GroupBoxLabel, G),
+           "title");
     } else if (auto* E = qobject_cast<QLineEdit*>(W)) {
       // An edit scrolls a long text sideways; only its height must hold the line.
       QStyleOptionFrame O;

@@ -78,8 +78,6 @@ TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
   EXPECT_EQ(Dialogs->Trace(), "Error:Ends with a stop.");
 }
 
-
-
 // The standard buttons are the platform's words and the titles the toolkit's, both in the
 // language of the desktop: Traditional Chinese on a Taiwanese one, English on an English one.
 TEST(Dialogs, ButtonsAndTitlesSpeakTheDesktopsLanguage) {
