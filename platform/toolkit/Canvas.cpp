@@ -1,4 +1,8 @@
 #include <QFontMetrics>
+#include <QHash>
+
+#include <string>
+#include <unordered_map>
 
 #include "platform/toolkit/Graphics.h"
 #include "platform/toolkit/QtBridge_p.h"
@@ -15,7 +19,42 @@ TCanvas::~TCanvas() = default;
 
 namespace {
 
-QFontMetrics MetricsOf(const TFont& Font) { return QFontMetrics(ToQFont(Font)); }
+// Measuring a text shapes it anew on every call, and painting asks for the same few texts (the
+// cells of a grid) over and over: the platform font, its metrics and the widths measured with it
+// are kept per font description for the program's life, at most WidthsPerFont widths per font.
+struct TFontEntry {
+  explicit TFontEntry(const QFont& F) : Font(F), Metrics(F) {}
+  QFont Font;
+  QFontMetrics Metrics;
+  QHash<QString, int> Widths;
+};
+
+constexpr qsizetype WidthsPerFont = 4096;
+
+TFontEntry& EntryOf(const TFont& Font) {
+  // Kept past the end of the program's platform objects: never freed.
+  static auto& Entries = *new std::unordered_map<std::string, TFontEntry>;
+  std::string Key = Font.Name();
+  Key += '\x1f';
+  Key += std::to_string(Font.Height());
+  Key += '\x1f';
+  Key += std::to_string(static_cast<long long>(Font.Style()));
+  auto It = Entries.find(Key);
+  if (It == Entries.end()) It = Entries.emplace(std::move(Key), TFontEntry(ToQFont(Font))).first;
+  return It->second;
+}
+
+const QFontMetrics& MetricsOf(const TFont& Font) { return EntryOf(Font).Metrics; }
+
+int WidthOf(const TFont& Font, const QString& Text) {
+  TFontEntry& E = EntryOf(Font);
+  auto It = E.Widths.constFind(Text);
+  if (It != E.Widths.cend()) return *It;
+  if (E.Widths.size() >= WidthsPerFont) E.Widths.clear();
+  const int W = E.Metrics.horizontalAdvance(Text);
+  E.Widths.insert(Text, W);
+  return W;
+}
 
 QPainter* PainterOf(const TCanvas& C) { return C.Device() != nullptr ? C.Device()->Painter : nullptr; }
 
@@ -52,22 +91,22 @@ QRect QtRect(const TRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()
 
 }  // namespace
 
-int TCanvas::TextWidth(const std::string& Text) const { return TextExtent(Text).cx; }
+int TCanvas::TextWidth(const std::string& Text) const { return WidthOf(*FFont, ToQString(Text)); }
 
-int TCanvas::TextHeight(const std::string& Text) const { return TextExtent(Text).cy; }
+int TCanvas::TextHeight(const std::string& Text) const { return MetricsOf(*FFont).height(); }
 
 TSize TCanvas::TextExtent(const std::string& Text) const {
-  QFontMetrics M = MetricsOf(*FFont);
-  return TSize{M.horizontalAdvance(ToQString(Text)), M.height()};
+  return TSize{WidthOf(*FFont, ToQString(Text)), MetricsOf(*FFont).height()};
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
-  QFontMetrics M = MetricsOf(*FFont);
+  const TFontEntry& E = EntryOf(*FFont);
+  const QFontMetrics& M = E.Metrics;
   QString S = ToQString(Text);
-  int W = M.horizontalAdvance(S);
+  int W = WidthOf(*FFont, S);
   if (QPainter* P = PainterOf(*this)) {
     if (FBrush->Style() != bsClear) P->fillRect(QRect(X, Y, W, M.height()), ToQColor(FBrush->Color()));
-    P->setFont(ToQFont(*FFont));
+    P->setFont(E.Font);
     P->setPen(ToQColor(FFont->Color()));
     P->drawText(X, Y + M.ascent(), S);
   }
@@ -80,10 +119,10 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
   P->save();
   P->setClipRect(QtRect(R));
   if (FBrush->Style() != bsClear) P->fillRect(QtRect(R), ToQColor(FBrush->Color()));
-  QFontMetrics M = MetricsOf(*FFont);
-  P->setFont(ToQFont(*FFont));
+  const TFontEntry& E = EntryOf(*FFont);
+  P->setFont(E.Font);
   P->setPen(ToQColor(FFont->Color()));
-  P->drawText(X, Y + M.ascent(), ToQString(Text));
+  P->drawText(X, Y + E.Metrics.ascent(), ToQString(Text));
   P->restore();
 }
 

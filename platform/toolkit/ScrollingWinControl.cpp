@@ -137,7 +137,8 @@ void TScrollingWinControl::UpdateScrollBars() {
       Bar->setSingleStep(std::max(1, S->FIncrement));
       Bar->setValue(S->FPosition);
       Bar->show();
-      Bar->raise();
+      // Raising repaints the bar; it only has to happen when a child came in above it.
+      if (Bar->parentWidget() != nullptr && Bar->parentWidget()->children().constLast() != Bar) Bar->raise();
     } else {
       Bar->hide();
     }

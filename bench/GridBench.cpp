@@ -1,0 +1,297 @@
+// Benchmarks of the data grid on a shown form, against the view a Qt user would pick for the same
+// job: a QTableView over a QSqlTableModel on the same generated customer data (BenchData.h), both
+// offscreen, in the same run. 1,000,000 records unless a count is given as the first argument or
+// in QF_BENCH_RECORDS (at least 2,000). Prints one line per workload:
+//   BENCH <name> ours_ms=<a> peer_ms=<b> ratio=<a/b>
+//
+// grid_step_1m: from the first record, 1,000 navigator Next clicks; the peer moves its current
+//   index down one row 1,000 times. Each move is followed by the processing of the pending events,
+//   which paints everything the move invalidated, before the next one starts.
+// grid_jump_1m: the navigator's Last, painted, then a jump to the middle record, painted; the peer
+//   scrolls to its last row and then to the middle rows, fetching the rows up to there as its
+//   model must (the SQLite driver gives no row count, so the model reads on in fetchMore steps).
+// Both sides show the same rectangle: the same size, row height, header height and column widths.
+// Timed workloads take the median of three runs; the peer's model is selected anew before each.
+// Progress goes to standard error.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/BenchData.h"
+#include "controls/QorFileDBNavigator.h"
+#include "controls/QorFileDataSource.h"
+#include "dataset/QorFileDataSet.h"
+#include "grid/GridCell.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/com/Com.h"
+#include "platform/recordengine/RecordEngine.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/QtBridge_p.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int Steps = 1000;
+constexpr int ViewWidth = 1000;
+constexpr int ViewHeight = 310;
+constexpr int RowHeight = 26;
+
+double MsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+double Median3(const std::function<double()>& Fn) {
+  double T[3] = {Fn(), Fn(), Fn()};
+  std::sort(T, T + 3);
+  return T[1];
+}
+
+void Print(const char* Name, double Ours, double Peer) {
+  std::printf("BENCH %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
+  std::fflush(stdout);
+}
+
+// What a move invalidated is painted when the pending events are processed.
+void PaintPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Counts the paint events of every widget while it lives.
+class TPaintCounter : public QObject {
+ public:
+  TPaintCounter() { qApp->installEventFilter(this); }
+  ~TPaintCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+  long Count = 0;
+};
+
+// Our side: a form with a grid (columns built from the engine's 13 fields) and a navigator,
+// bound through a data source to a data set on the real engine.
+struct TOurs {
+  explicit TOurs(const TBenchData& D) {
+    Form->SetBounds(0, 0, ViewWidth + 10, ViewHeight + 60);
+    DS->SetAccessUser("Designer");
+    DS->SetSchemaFileName(D.SchemaFile);
+    Source->SetDataSet(DS);
+    DS->SetActive(true);
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(0, 0, ViewWidth, ViewHeight);
+    Grid->SetDataSource(Source);
+    Nav->SetParent(Form.get());
+    Nav->SetTop(ViewHeight + 4);
+    Nav->SetDataSource(Source);
+    Form->Show();
+    for (int I = 0; I < 5; ++I) PaintPending();
+  }
+  int ColumnWidth(int Col) const { return Grid->Columns()->GetColumn(Col)->TitleCell()->Width(); }
+  std::string Row(int R) const {
+    std::string S;
+    for (int C = 0; C < Grid->Columns()->Count(); ++C) S += (C ? "|" : "") + Grid->Columns()->GetCell(C, R)->CellText();
+    return S;
+  }
+  int CurrentRow() const { return Grid->CurrentCell() != nullptr ? Grid->CurrentCell()->Row() : -1; }
+
+  std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+  TQorFileDataSet* DS = new TQorFileDataSet(Form.get());
+  TQorFileDataSource* Source = new TQorFileDataSource(Form.get());
+  TQorFileDBGrid* Grid = new TQorFileDBGrid(Form.get());
+  TQorFileDBNavigator* Nav = new TQorFileDBNavigator(Form.get());
+};
+
+// The peer: a table view over a table model on the peer's SQLite file, its rows and columns
+// sized like ours.
+struct TPeerView {
+  TPeerView(const TBenchData& D, const TOurs& Ours) {
+    {
+      QSqlDatabase Db = QSqlDatabase::addDatabase("QSQLITE", "peer");
+      Db.setDatabaseName(QString::fromStdString(D.PeerFile));
+      if (!Db.open()) throw std::runtime_error("peer: " + Db.lastError().text().toStdString());
+      Model = std::make_unique<QSqlTableModel>(nullptr, Db);
+    }
+    Model->setTable("customer");
+    Select();
+    View.setModel(Model.get());
+    View.resize(ViewWidth, ViewHeight);
+    View.verticalHeader()->setMinimumSectionSize(RowHeight);
+    View.verticalHeader()->setDefaultSectionSize(RowHeight);
+    View.horizontalHeader()->setFixedHeight(RowHeight);
+    for (int C = 0; C < Model->columnCount(); ++C) View.setColumnWidth(C, Ours.ColumnWidth(C));
+    View.show();
+    for (int I = 0; I < 5; ++I) PaintPending();
+  }
+  ~TPeerView() {
+    View.setModel(nullptr);
+    Model.reset();
+    QSqlDatabase::removeDatabase("peer");
+  }
+  void Select() {
+    if (!Model->select()) throw std::runtime_error("peer select: " + Model->lastError().text().toStdString());
+  }
+  // Makes Row current, reading on until the model holds it; the view scrolls it into sight, or to
+  // the place that Hint asks for.
+  void GoTo(int Row, QAbstractItemView::ScrollHint Hint = QAbstractItemView::EnsureVisible) {
+    while (Row >= Model->rowCount() && Model->canFetchMore()) Model->fetchMore();
+    View.setCurrentIndex(Model->index(Row, 0));
+    if (Hint != QAbstractItemView::EnsureVisible) View.scrollTo(Model->index(Row, 0), Hint);
+  }
+  int TopRow() const { return View.rowAt(0); }
+  int CurrentRow() const { return View.currentIndex().row(); }
+
+  std::unique_ptr<QSqlTableModel> Model;
+  QTableView View;
+};
+
+// Both sides show the same records: the first and the last row of our window and the peer's
+// rows in sight, with the current row.
+bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where) {
+  const int OurTop = std::stoi(Ours.Grid->Columns()->GetCell(0, 0)->CellText());
+  const QString PeerTop = Peer.Model->index(Peer.TopRow(), 0).data().toString();
+  const QString PeerCurrent = Peer.Model->index(Peer.CurrentRow(), 0).data().toString();
+  const std::string OurCurrent = Ours.Grid->Columns()->GetCell(0, std::max(0, Ours.CurrentRow()))->CellText();
+  if (std::to_string(OurTop) == PeerTop.toStdString() && OurCurrent == PeerCurrent.toStdString()) return true;
+  std::fprintf(stderr, "%s: ours top %d current %s, peer top %s current %s\n", Where, OurTop, OurCurrent.c_str(),
+               PeerTop.toStdString().c_str(), PeerCurrent.toStdString().c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t Records = 1000000;
+  if (argc > 1)
+    Records = std::atoll(argv[1]);
+  else if (const char* Env = std::getenv("QF_BENCH_RECORDS"))
+    Records = std::atoll(Env);
+  if (Records < 2000) {
+    std::fprintf(stderr, "usage: %s [record count, at least 2000; default 1000000]\n", argv[0]);
+    return 2;
+  }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string Folder = (std::filesystem::temp_directory_path() / "qf_grid_bench_XXXXXX").string();
+  if (mkdtemp(Folder.data()) == nullptr) return 1;
+
+  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
+  const TBenchData D = CreateBenchData(Folder, Records);
+  std::printf("# records: %lld, %d steps\n", static_cast<long long>(Records), Steps);
+  CoInitialize();
+  RegisterRecordEngine();
+  Application->Initialize(argc, argv);
+  int Failures = 0;
+  {
+    std::fprintf(stderr, "opening ours and the peer ...\n");
+    TOurs Ours(D);
+    TPeerView Peer(D, Ours);
+
+    auto OurStart = [&] {
+      Ours.Nav->BtnFirstClick(nullptr);
+      PaintPending();
+    };
+    auto PeerStart = [&] {
+      Peer.Select();
+      Peer.GoTo(0);
+      PaintPending();
+    };
+    auto OurSteps = [&] {
+      for (int I = 0; I < Steps; ++I) {
+        Ours.Nav->BtnNextClick(nullptr);
+        PaintPending();
+      }
+    };
+    auto PeerSteps = [&] {
+      for (int I = 0; I < Steps; ++I) {
+        Peer.GoTo(Peer.CurrentRow() + 1);
+        PaintPending();
+      }
+    };
+
+    {  // what one step paints, and that both sides end on the same rows
+      OurStart();
+      PeerStart();
+      long OurPaints = 0, PeerPaints = 0;
+      {
+        TPaintCounter Counter;
+        OurSteps();
+        OurPaints = Counter.Count;
+      }
+      {
+        TPaintCounter Counter;
+        PeerSteps();
+        PeerPaints = Counter.Count;
+      }
+      std::printf("# paint events per step: ours %.1f (one per cell widget), peer %.1f\n",
+                  static_cast<double>(OurPaints) / Steps, static_cast<double>(PeerPaints) / Steps);
+      if (!SameRows(Ours, Peer, "after the steps")) ++Failures;
+    }
+
+    std::fprintf(stderr, "timing grid_step_1m ...\n");
+    const double StepOurs = Median3([&] {
+      OurStart();
+      const auto T = TClock::now();
+      OurSteps();
+      return MsSince(T);
+    });
+    const double StepPeer = Median3([&] {
+      PeerStart();
+      const auto T = TClock::now();
+      PeerSteps();
+      return MsSince(T);
+    });
+    Print("grid_step_1m", StepOurs, StepPeer);
+
+    const int Middle = static_cast<int>(Records / 2);  // record number, first record 1
+    auto OurJump = [&] {
+      Ours.Nav->BtnLastClick(nullptr);
+      PaintPending();
+      // A jump prepared as the navigator prepares its First and Last: the window is decided anew
+      // around the new current record, which stands in the last row.
+      Ours.Source->PrepareGridsForFirst();
+      Ours.DS->Engine()->GotoRecNo(Middle);
+      Ours.Source->RefreshControls();
+      Ours.Source->RefreshNavigators();
+      PaintPending();
+    };
+    auto PeerJump = [&] {
+      Peer.GoTo(static_cast<int>(Records) - 1);
+      PaintPending();
+      Peer.GoTo(Middle - 1, QAbstractItemView::PositionAtBottom);  // where ours puts it
+      PaintPending();
+    };
+    OurStart();
+    PeerStart();
+    OurJump();
+    PeerJump();
+    if (!SameRows(Ours, Peer, "after the jump")) ++Failures;
+    const double JumpOurs = Median3([&] {
+      OurStart();
+      const auto T = TClock::now();
+      OurJump();
+      return MsSince(T);
+    });
+    const double JumpPeer = Median3([&] {
+      PeerStart();
+      const auto T = TClock::now();
+      PeerJump();
+      return MsSince(T);
+    });
+    Print("grid_jump_1m", JumpOurs, JumpPeer);
+  }
+  Application->Finalize();
+  if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
+  return Failures == 0 ? 0 : 1;
+}
