@@ -158,3 +158,36 @@ TEST_F(RealEngineTest, StoredRecordsSurviveClosingAndReopening) {
   EXPECT_EQ(CustNo->Text(), "7");
   EXPECT_EQ(Company->Text(), "Seven");
 }
+
+TEST_F(RealEngineTest, AnActivationWithAnAccessFileEitherCompletesOrLeavesTheDataSetClosed) {
+  // A file that grants the user nothing: open, redrawn, with accessors, the navigator read-only.
+  // A file that cannot be read: the error reaches the caller and nothing is left half open.
+  InsertRecord("1001", "Acme");
+  std::ofstream(Folder / "empty.acc").flush();
+  const struct {
+    const char* File;
+    bool Opens;
+    const char* States;
+  } Cases[] = {{"empty.acc", true, "1111000100"}, {"missing.acc", false, "0000000000"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    DS->SetActive(false);
+    DS->SetAccessUser("Explorer");
+    DS->SetAccessFile((Folder / C.File).string());
+    if (C.Opens) {
+      DS->SetActive(true);
+      ASSERT_NE(DS->FieldByName("CustNo"), nullptr);
+      EXPECT_EQ(Field("CustNo"), "1001");
+      EXPECT_EQ(CustNo->Text(), "1001");
+    } else {
+      EXPECT_THROW(DS->SetActive(true), EEngineError);
+      EXPECT_EQ(DS->FieldByName("CustNo"), nullptr);
+      EXPECT_EQ(CustNo->Text(), "");
+    }
+    EXPECT_EQ(DS->Active(), C.Opens);
+    EXPECT_EQ(States(), C.States);
+  }
+  DS->SetAccessUser("Designer");
+  DS->SetActive(true);
+  EXPECT_TRUE(DS->Active()) << "the next activation starts afresh";
+}
