@@ -267,9 +267,12 @@ class TRecorder : public TComponent {
     FParent = dynamic_cast<TRecorder*>(Value);  // only recorders hold children
     if (FParent != nullptr) FParent->FreeNotification(this);
   }
+  // Its own children; as the root, like a form, also the components that have no parent.
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) const override {
-    for (int I = 0; I < Root->ComponentCount(); ++I)
-      if (Root->Components(I)->GetParentComponent() == this) Proc(Root->Components(I));
+    for (int I = 0; I < Root->ComponentCount(); ++I) {
+      TComponent* C = Root->Components(I);
+      if (C->GetParentComponent() == this || (Root == this && !C->HasParent())) Proc(C);
+    }
   }
 
   void Notification(TComponent* AComponent, TOperation Operation) override {
