@@ -33,7 +33,7 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   } else if (Engine.GetRecordCount().ToInteger() >= MaxWindowRows) {
     SetRowCount(MaxWindowRows);
     // Trimming the rows cleared the insert row; its first cell takes the editor again.
-    if (StateIs(Engine, "Insert")) FColumns->GetColumn(0)->GetDataCell(0)->FocusCell(false);
+    if (StateIs(Engine, "Insert")) FocusInsertRow();
   } else if (StateIs(Engine, "Browse")) {
     const int Count = Engine.GetRecordCount().ToInteger();
     if (GetRowCount() != Count) {
@@ -106,6 +106,15 @@ void TQorFileDBGrid::FillWindow(IFileDataSet& Engine, int StartRow) {
   }
 }
 
+// The insert row's first cell takes the editor and is the current cell: the row being typed is
+// the one shown as current, and a save prompt takes the editor's text into that cell.
+void TQorFileDBGrid::FocusInsertRow() {
+  TGridCell* InsertCell = FColumns->GetCell(0, 0);
+  if (InsertCell == nullptr) return;
+  ChangeCurrentCell(InsertCell);
+  InsertCell->FocusCell(false);
+}
+
 // After a navigator move or a post the current cell moves to the row of the current record;
 // while that record is outside the window the request stays for the next redraw.
 void TQorFileDBGrid::FollowCurrentRecord() {
@@ -125,10 +134,15 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
     AddRow();
     ClearFirstRow();
     FEditRow = 0;
-    if (TGridCell* InsertCell = FColumns->GetCell(0, 0)) InsertCell->FocusCell(false);
+    FocusInsertRow();
     FTopRecNo = -1;
   }
-  if (StateIs(Engine, "Cancel")) DetachEditorsAfterCancel();
+  if (StateIs(Engine, "Cancel")) {
+    DetachEditorsAfterCancel();
+    // When the insert row was the current row, the next redraw gives that back to the current
+    // record (for a cancelled edit in the first cell this is the same cell).
+    if (FCurrentCell != nullptr && FCurrentCell == FColumns->GetCell(0, 0)) FFollowRecord = true;
+  }
 }
 
 void TQorFileDBGrid::DetachEditorsAfterCancel() {

@@ -138,6 +138,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int DecideWindowStart(IFileDataSet& Engine);
   void FillWindow(IFileDataSet& Engine, int StartRow);
   void FollowCurrentRecord();
+  void FocusInsertRow();
   void DetachEditorsAfterCancel();
 
   bool FBuildingColumns = false;

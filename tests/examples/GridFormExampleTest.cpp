@@ -140,13 +140,17 @@ TEST_F(GridFormExample, AnInsertOpensTheEmptyRowAtTheTopAndCancelDropsIt) {
   EXPECT_EQ(Grid()->InplaceEdit()->Parent(), Cell(0, 0));
   EXPECT_TRUE(WidgetOf(Grid()->InplaceEdit())->isVisible());
   EXPECT_EQ(Form->EditCompany->Text(), "");
-  // The insert row is not a record's row: it keeps the white of an even row.
-  EXPECT_EQ(Background(Cell(1, 0)), White);
+  // The insert row is the current row; the record that moved into the last row is not.
+  EXPECT_EQ(Grid()->CurrentCell(), Cell(0, 0));
+  EXPECT_EQ(Background(Cell(1, 0)), Grid()->RecordFocusColor());
+  EXPECT_EQ(Background(Cell(1, 9)), AlternateRow);
   Shot("gridform-insert.png");
 
   Click(nbCancel);
   EXPECT_EQ(Form->TbCustomer->RecordCount(), TGridForm::SampleRecords);
   EXPECT_FALSE(WidgetOf(Grid()->InplaceEdit())->isVisible());
+  ASSERT_NE(Grid()->CurrentCell(), nullptr);
+  EXPECT_EQ(Grid()->CurrentCell()->CellText(), "1300") << "the current row is the current record's again";
   Click(nbLast);
   EXPECT_EQ(CustNos(), Range(1291, 1300));
 }
