@@ -222,6 +222,7 @@ TEST(AccessibilityTest, AccessibleChangedReportsWhatChangedOnly) {
 }
 
 TEST(AccessibilityTest, TabReachesTheRadioGroupAndArrowsMoveWithinIt) {
+  std::string Trace;  // outlives the form, whose destruction still moves the focus
   TShownForm F;
   auto* Before = Add<TEdit>(F.Form, 10, 10, 100, 21);
   auto* Radio = Add<TRadioGroup>(F.Form, 10, 40, 300, 40);
@@ -230,7 +231,6 @@ TEST(AccessibilityTest, TabReachesTheRadioGroupAndArrowsMoveWithinIt) {
   Radio->Items()->Add("Descending");
   Radio->SetItemIndex(0);
   auto* After = Add<TButton>(F.Form, 10, 90, 80, 25);
-  std::string Trace;
   Radio->OnClick = [&](TObject*) { Trace += "Click(" + std::to_string(Radio->ItemIndex()) + ");"; };
   Radio->OnEnter = [&](TObject*) { Trace += "Enter;"; };
   Radio->OnExit = [&](TObject*) { Trace += "Exit;"; };
