@@ -30,7 +30,7 @@ T* Find(TComponent* Root, const char* Name) {
 }
 
 TEST(StreamingExampleForm, LoadsNestedControlsWithTraditionalChineseCaptions) {
-  const std::string Text = ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / "example_form.txt");
+  const std::string Text = ReadFile(std::filesystem::path(QF_TOOLKIT_TEST_DATA) / "example_form.txt");
   ASSERT_FALSE(Text.empty());
 
   auto Form = std::make_unique<TForm>(nullptr);
