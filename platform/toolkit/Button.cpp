@@ -1,10 +1,39 @@
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/toolkit/ControlProps.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
+
+namespace {
+// A push button whose caption is drawn whole when the style's margins leave too little room for
+// it (a small button such as a grid cell's "..." button): the bevel as the style draws it, the
+// caption centred in the button's own rectangle.
+class TButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    QStyleOptionButton Option;
+    initStyleOption(&Option);
+    const QRect Contents = style()->subElementRect(QStyle::SE_PushButtonContents, &Option, this);
+    if (!Option.icon.isNull() || fontMetrics().horizontalAdvance(Option.text) <= Contents.width()) {
+      QPushButton::paintEvent(E);
+      return;
+    }
+    QStylePainter P(this);
+    const QString Text = Option.text;
+    Option.text.clear();
+    P.drawControl(QStyle::CE_PushButton, Option);
+    P.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    P.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, Text);
+  }
+};
+}  // namespace
 
 const TClassInfo& TButton::StaticClass() {
   static const TClassInfo Info = [] {
@@ -42,7 +71,7 @@ const TClassInfo& TButton::StaticClass() {
 }
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
-  SetHandle(MakeHandle<QPushButton>(this));
+  SetHandle(MakeHandle<TButtonWidget>(this));
   LinkOf(this)->ClickOnRelease = false;
   auto* W = WidgetAs<QPushButton>(this);
   W->setAutoDefault(false);

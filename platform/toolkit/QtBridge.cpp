@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/SysUtils.h"
 
 // ---- Platform application -----------------------------------------------------------------------
 
@@ -115,6 +116,9 @@ QFont ToQFont(const TFont& Font) {
   // Characters the family lacks (Traditional Chinese) come from a CJK family.
   F.setFamilies({Family, QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Droid Sans Fallback")});
   int Pixels = Font.Height() < 0 ? -Font.Height() : Font.Height();
+  // "MS Sans Serif" is a bitmap family whose smallest face is 8 points (11 pixels): asked for
+  // less (a grid cell's "..." button stores 4 points), it draws at that size and stays legible.
+  if (Pixels > 0 && Pixels < 11 && SameText(Font.Name(), "MS Sans Serif")) Pixels = 11;
   F.setPixelSize(Pixels > 0 ? Pixels : 11);
   TFontStyles S = Font.Style();
   F.setBold((S & FontStyle(fsBold)) != 0);

@@ -164,6 +164,21 @@ TEST_F(GridEditingWidgetTest, TheEllipsisButtonSitsAtTheCellsRightEdgeAndReports
   EXPECT_EQ(Button->parentWidget(), WidgetOf(Cell(2, 5)));
   EXPECT_EQ(Button->width(), 20);
   EXPECT_EQ(Button->geometry().right(), WidgetOf(Edit())->geometry().right() + 20);
+  // The caption is drawn whole: three separate dots on the row that shows most ink.
+  const QImage Picture = Button->grab().toImage();
+  int Dots = 0;
+  for (int Y = 0, MostInk = 0; Y < Picture.height(); ++Y) {
+    int Ink = 0, Runs = 0;
+    bool InDot = false;
+    for (int X = 2; X < Picture.width() - 2; ++X) {
+      const bool Dark = qGray(Picture.pixel(X, Y)) < 128;
+      Ink += Dark;
+      if (Dark && !InDot) ++Runs;
+      InDot = Dark;
+    }
+    if (Ink > MostInk) MostInk = Ink, Dots = Runs;
+  }
+  EXPECT_EQ(Dots, 3);
   T.Clear();
   QTest::mouseClick(Button, Qt::LeftButton);
   EXPECT_EQ(T.Take(), "BtnPressed(2,5)");
