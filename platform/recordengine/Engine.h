@@ -167,6 +167,8 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   bool ApplyChange(const TLogEntry& Entry);
   void ReloadAll();
   void CatchUp();
+  // CatchUp before a move, unless the view is held or nothing can be waiting.
+  void FollowOthers();
   bool RefreshSlot(uint32_t Slot);
   void FinishResync();
 

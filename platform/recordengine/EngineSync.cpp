@@ -95,6 +95,12 @@ void TRecordEngine::FinishResync() {
   }
 }
 
+void TRecordEngine::FollowOthers() {
+  if (FHoldView) return;
+  if (FResyncQueue.empty() && !FStore->MayHaveChanges()) return;
+  CatchUp();
+}
+
 void TRecordEngine::CatchUp() {
   CollectChanges();
   while (!FResyncQueue.empty()) {

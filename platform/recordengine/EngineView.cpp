@@ -40,25 +40,25 @@ void TRecordEngine::Moved(int64_t Pos) {
 
 void TRecordEngine::First() {
   RequireOpen("First");
-  if (!FHoldView) CatchUp();
+  FollowOthers();
   Moved(0);
 }
 
 void TRecordEngine::Prior() {
   RequireOpen("Prior");
-  if (!FHoldView) CatchUp();
+  FollowOthers();
   Moved(std::max<int64_t>(FView.Cursor() - 1, 0));
 }
 
 void TRecordEngine::Next() {
   RequireOpen("Next");
-  if (!FHoldView) CatchUp();
+  FollowOthers();
   Moved(FView.Cursor() + 1);
 }
 
 void TRecordEngine::Last() {
   RequireOpen("Last");
-  if (!FHoldView) CatchUp();
+  FollowOthers();
   Moved(static_cast<int64_t>(FView.Count()) - 1);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/recordengine/RecordStore.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/KeyCodec.h"
@@ -17,14 +19,26 @@ std::string JoinNames(const std::vector<std::string>& Names) {
   return R;
 }
 
+// One count per data file of the commits made through the stores of this process: another
+// store of the process sees at once that a change may be waiting in the log.
+std::shared_ptr<std::atomic<uint64_t>> CommitCountOf(const std::string& Location) {
+  static std::mutex Guard;
+  static std::unordered_map<std::string, std::shared_ptr<std::atomic<uint64_t>>> Counts;
+  std::lock_guard<std::mutex> Lock(Guard);
+  auto& Count = Counts[Location];
+  if (!Count) Count = std::make_shared<std::atomic<uint64_t>>(0);
+  return Count;
+}
+
 }  // namespace
 
 struct TRecordStore::TStatements {
   TSqliteStatement AllKeys, KeyRange, RowIds, AllRows, Row, Version, Insert, Update, Delete;
-  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint, Count;
+  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint, Count, DataVersion;
 };
 
-TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Schema) {
+TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability)
+    : FSchema(Schema), FCommits(CommitCountOf(Schema.DataLocation)) {
   FDb = std::make_unique<TSqliteDb>(Schema.DataLocation);
   if (!Schema.InMemory()) FDb->Exec("PRAGMA journal_mode=WAL");
   SetRelaxedDurability(RelaxedDurability);
@@ -67,6 +81,7 @@ TRecordStore::TRecordStore(const TSchema& Schema, bool RelaxedDurability) : FSch
   FSql->Delete = TSqliteStatement(Db, "DELETE FROM " + T + " WHERE qf_id = ?1 AND qf_ver = ?2");
   FSql->LogMax = TSqliteStatement(Db, "SELECT coalesce(max(seq), 0) FROM " + Log);
   FSql->LogMin = TSqliteStatement(Db, "SELECT min(seq) FROM " + Log);
+  FSql->DataVersion = TSqliteStatement(Db, "PRAGMA data_version");
   FSql->LogInsert = TSqliteStatement(Db, "INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (?1, ?2, ?3, ?4)");
   FSql->LogTrim = TSqliteStatement(Db, "DELETE FROM " + Log + " WHERE seq <= ?1");
   FSql->LogRead = TSqliteStatement(Db, "SELECT rid, oldkey FROM " + Log + " WHERE seq > ?1 AND origin <> ?2 ORDER BY seq");
@@ -302,6 +317,7 @@ int64_t TRecordStore::ExistingVersion(int64_t Rid) {
 }
 
 int64_t TRecordStore::BeginLogEntry() {
+  FWroteSinceChanges = true;
   TStatementScope S(FSql->LogMax);
   FSql->LogMax.Step();
   return FSql->LogMax.Int(0);
@@ -345,6 +361,7 @@ TWriteResult TRecordStore::Insert(std::string_view Key, const std::vector<std::s
   R.Rid = FDb->LastInsertRowId();
   FinishLogEntry(R.LogSeq, R.Rid, {}, false);
   Tx.Commit();
+  FCommits->fetch_add(1);
   return R;
 }
 
@@ -375,6 +392,7 @@ TWriteResult TRecordStore::Update(int64_t Rid, int64_t Version, std::string_view
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
   Tx.Commit();
+  FCommits->fetch_add(1);
   return R;
 }
 
@@ -396,6 +414,7 @@ TWriteResult TRecordStore::Delete(int64_t Rid, int64_t Version, std::string_view
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
   Tx.Commit();
+  FCommits->fetch_add(1);
   return R;
 }
 
@@ -427,11 +446,45 @@ int64_t TRecordStore::Import(const std::function<bool(std::vector<std::string>&)
   }
   FinishLogEntry(Seq, 0, {}, false);
   Tx.Commit();
+  FCommits->fetch_add(1);
   return Count;
 }
 
 bool TRecordStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   Out.clear();
+  // Every move asks: the data version (changed by another connection's commit) and this
+  // connection's own writes tell cheaply when the log cannot hold anything new since the last
+  // read that started from this position.
+  FSeenCommits = FCommits->load();
+  FLastLook = std::chrono::steady_clock::now();
+  int64_t Version = 0;
+  {
+    TStatementScope S(FSql->DataVersion);
+    FSql->DataVersion.Step();
+    Version = FSql->DataVersion.Int(0);
+  }
+  if (Version == FSeenDataVersion && !FWroteSinceChanges && Position == FSeenFrom) {
+    NewPosition = FSeenPosition;
+    return true;
+  }
+  const bool Complete = ReadLog(Position, Out, NewPosition);
+  if (Complete) {
+    FSeenDataVersion = Version;
+    FWroteSinceChanges = false;
+    FSeenFrom = NewPosition;
+    FSeenPosition = NewPosition;
+  } else {
+    FSeenDataVersion = -1;
+  }
+  return Complete;
+}
+
+bool TRecordStore::MayHaveChanges() const {
+  if (FWroteSinceChanges || FSeenDataVersion < 0 || FCommits->load() != FSeenCommits) return true;
+  return std::chrono::steady_clock::now() - FLastLook >= LookInterval;
+}
+
+bool TRecordStore::ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   TReadTransaction Snapshot(*FDb);
   {
     TStatementScope S(FSql->LogMax);

@@ -14,6 +14,8 @@
 // The store is owned by one engine; it keeps no record data of its own.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +82,13 @@ class TRecordStore {
   // when an import changed too much to list.
   bool ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
 
+  // False when no other program's change can have reached the log unseen: nothing was written
+  // here and no other store of this process committed to the file since the last ReadChanges,
+  // and that look at the file is younger than LookInterval. A program stepping through many
+  // records thus reads the log about once per interval, and a person's every move reads it.
+  static constexpr std::chrono::milliseconds LookInterval{1};
+  bool MayHaveChanges() const;
+
   // SQLite's own check of the file ("ok" when sound).
   std::string IntegrityCheck();
 
@@ -89,6 +98,8 @@ class TRecordStore {
   // for fields that shrank since the sizes recorded in StoredSizes, or when none are recorded).
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   int64_t BeginLogEntry();
+  // ReadChanges without the shortcut.
+  bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t ExistingVersion(int64_t Rid);
 
@@ -97,4 +108,13 @@ class TRecordStore {
   int64_t FOrigin = 0;
   struct TStatements;
   std::unique_ptr<TStatements> FSql;
+  // What the last complete ReadChanges saw: the data version, and the position it reached
+  // (from which the next read starts when the engine took everything in).
+  int64_t FSeenDataVersion = -1;
+  int64_t FSeenFrom = -1;
+  int64_t FSeenPosition = 0;
+  bool FWroteSinceChanges = true;
+  std::shared_ptr<std::atomic<uint64_t>> FCommits;
+  uint64_t FSeenCommits = 0;
+  std::chrono::steady_clock::time_point FLastLook;
 };

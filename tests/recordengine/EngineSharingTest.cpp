@@ -1,4 +1,6 @@
 // Two engines on one table: change detection, resync, refused overwrites.
+#include <thread>
+
 #include "platform/recordengine/RecordStore.h"
 #include "tests/recordengine/EngineFixture.h"
 
@@ -171,6 +173,37 @@ TEST_F(RecordEngineShared, TwoProcessesShareTheTable) {
   EXPECT_EQ(Resync(*B), 2);
   EXPECT_EQ(Column(*B), "20,30,35,40");
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "40");
+}
+
+TEST_F(RecordEngineShared, MovesSeeAnotherProgramsPostAndInThisProcessEveryPost) {
+  // Within this process every post shows at the next move; another process's post shows at the
+  // first move that comes a look interval after the last look at the file.
+  B->First();
+  const pid_t Child = fork();
+  if (Child == 0) {
+    int Code = 0;
+    try {
+      CoInitialize();
+      auto C = CoFileDataSet::Create();
+      C->SetSchemaFileName(Dir.File("customer.SFD"));
+      C->Open();
+      Add(*C, "35", "from the child");
+    } catch (...) {
+      Code = 1;
+    }
+    _exit(Code);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  std::this_thread::sleep_for(2 * TRecordStore::LookInterval);
+  B->Next();
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 5);
+  EXPECT_EQ(Column(*B), "10,20,30,35,40");
+  EXPECT_EQ(Resync(*B), 0) << "the move took everything in";
+  Add(*A, "45");
+  B->Next();
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 6) << "a post in this process shows at once";
 }
 
 TEST_F(RecordEngineShared, AnImportMakesOtherEnginesReloadEverything) {
