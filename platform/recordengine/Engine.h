@@ -153,7 +153,7 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   void Moved(int64_t Pos);
   void EnsureLoaded(int64_t Pos);
   void LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous);
-  void FillRecord(uint32_t Slot, const TSqliteStatement& Row);
+  void FillRecord(uint32_t Slot, const TStoredRow& Row);
   void LoadAllRecords();
   std::string_view FieldValueOf(uint32_t Slot, int Field);
   bool PassesFilter(uint32_t Slot);
