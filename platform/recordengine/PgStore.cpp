@@ -165,6 +165,8 @@ class TPgConnection {
       throw EEngineError(FServer + " cannot be reached: " + Why);
     }
     PQsetClientEncoding(FConn, "UTF8");
+    // The server's notices ("already exists, skipping") are not for the user of a data set.
+    PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
   }
   ~TPgConnection() { PQfinish(FConn); }
   TPgConnection(const TPgConnection&) = delete;
