@@ -139,7 +139,7 @@ struct EPgUniqueViolation {};
 class TPgConnection {
  public:
   TPgConnection(const TSchema& Schema) : FConnInfo(Schema.ServerConnection()) {
-    FServer = "The PostgreSQL server \"" + FConnInfo + "\" (named in " + Schema.FileName + ")";
+    FServer = "PostgreSQL server \"" + FConnInfo + "\" (named in " + Schema.FileName + ")";
     char* Err = nullptr;
     PQconninfoOption* Options = PQconninfoParse(FConnInfo.c_str(), &Err);
     if (!Options) {
@@ -157,12 +157,12 @@ class TPgConnection {
                          " holds a password; a schema file must not. Remove it and keep the password in your "
                          "password file (~/.pgpass), your service file or the environment, where libpq finds it");
     FConn = PQconnectdb(FConnInfo.c_str());
-    if (!FConn) throw EEngineError(FServer + " cannot be reached: out of memory");
+    if (!FConn) throw EEngineError(Server() + " cannot be reached: out of memory");
     if (PQstatus(FConn) != CONNECTION_OK) {
       const std::string Why = OneLine(PQerrorMessage(FConn));
       PQfinish(FConn);
       FConn = nullptr;
-      throw EEngineError(FServer + " cannot be reached: " + Why);
+      throw EEngineError(Server() + " cannot be reached: " + Why);
     }
     PQsetClientEncoding(FConn, "UTF8");
     // The server's notices ("already exists, skipping") are not for the user of a data set.
@@ -172,7 +172,8 @@ class TPgConnection {
   TPgConnection(const TPgConnection&) = delete;
   TPgConnection& operator=(const TPgConnection&) = delete;
 
-  const std::string& Server() const { return FServer; }
+  // "The PostgreSQL server "<connection>" (named in <schema file>)", to begin a message.
+  std::string Server(const char* Article = "The") const { return Article + (" " + FServer); }
 
   void Exec(const std::string& Sql) { Run(Sql, TParams()); }
 
@@ -193,19 +194,19 @@ class TPgConnection {
     const std::string Code = State ? State : "";
     if (Code == "23505") throw EPgUniqueViolation();
     if (PQstatus(FConn) != CONNECTION_OK)
-      throw EEngineError("The connection to " + FServer + " was lost: " + OneLine(PQerrorMessage(FConn)) +
+      throw EEngineError("The connection to " + Server("the") + " was lost: " + OneLine(PQerrorMessage(FConn)) +
                          ". Close the table and open it again once the server can be reached");
     if (Code == "55P03")
-      throw EEngineError(FServer +
+      throw EEngineError(Server() +
                          " is busy: another user or program is writing to the table. Nothing was changed; try again "
                          "in a moment");
     const char* Message = R.Get() ? PQresultErrorMessage(R.Get()) : PQerrorMessage(FConn);
-    throw EEngineError(FServer + " refused a request of the record engine: " + OneLine(Message));
+    throw EEngineError(Server() + " refused a request of the record engine: " + OneLine(Message));
   }
 
   std::string Quote(const std::string& Name) const {
     char* Q = PQescapeIdentifier(FConn, Name.c_str(), Name.size());
-    if (!Q) throw EEngineError(FServer + " cannot be used: " + OneLine(PQerrorMessage(FConn)));
+    if (!Q) throw EEngineError(Server() + " cannot be used: " + OneLine(PQerrorMessage(FConn)));
     std::string R(Q);
     PQfreemem(Q);
     return R;
@@ -397,7 +398,7 @@ void TPgStore::CheckStoredLengths(size_t StoredFields, const std::string& Stored
     const std::string Was = Before[Measure[K]] > 0 ? " from " + std::to_string(Before[Measure[K]]) : std::string();
     throw EEngineError("Field " + F.Name + " of table " + FSchema.TableName + " cannot shrink" + Was + " to " +
                        std::to_string(F.Size) + " characters as the schema " + FSchema.FileName + " says: " +
-                       FDb->Server() + " holds a value of " + std::to_string(Chars) +
+                       FDb->Server("the") + " holds a value of " + std::to_string(Chars) +
                        " characters in it. Give the field at least " + std::to_string(Chars) +
                        " characters, or shorten those values first");
   }

@@ -365,3 +365,30 @@ TEST_F(PgEngine, TheServerItselfRefusesADuplicateOrMissingKey) {
                std::runtime_error);
   EXPECT_THROW(Server.Exec("UPDATE " + FSchemaName + ".customer SET qf_key = NULL"), std::runtime_error);
 }
+
+TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
+  auto E = OpenEngine();
+  Add(*E, "10", "before");
+  E->Edit();
+  E->SetFieldValue("Company", "after");
+  TPgTestServer::Server().Exec(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+      "backend_type = 'client backend'");
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
+    const std::string Lost = ErrorOf([&] { E->Post(); });
+    EXPECT_NE(Lost.find("The connection to the PostgreSQL server \"" + TPgTestServer::Server().ConnInfo(FSchemaName) +
+                        "\" (named in " + Dir.File("customer.SFD") + ") was lost: "),
+              std::string::npos)
+        << Lost;
+    EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record stays";
+  }
+  E->Cancel();
+  E->Close();
+  E->Open();
+  EXPECT_EQ(E->GetFieldValue("Company").ToString(), "before") << "the failed post stored nothing";
+  E->Edit();
+  E->SetFieldValue("Company", "after");
+  E->Post();
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again, "Company"), "after");
+}
