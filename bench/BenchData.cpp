@@ -102,7 +102,8 @@ TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
   }
   const TSchema Schema = LoadSchemaFile(D.SchemaFile);
   {
-    TRecordStore Store(Schema, true);
+    const auto StoreOwner = OpenRecordStore(Schema, true);
+    TRecordStore& Store = *StoreOwner;
     int64_t Next = 0;
     Store.Import([&](std::vector<std::string>& Fields) {
       if (Next == Records) return false;

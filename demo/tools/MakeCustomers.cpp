@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::current_path(argv[1]);
     const TSchema Schema = LoadSchemaFile("customer.SFD");
-    TRecordStore Store(Schema, true);
+    const auto StoreOwner = OpenRecordStore(Schema, true);
+    TRecordStore& Store = *StoreOwner;
     if (Store.RecordCountHint() > 0) {
       std::cout << "The table already holds records; nothing was added.\n";
       return 0;

@@ -158,7 +158,8 @@ void TGridForm::EnsureData(const std::string& Folder, int Records) {
                              "field Contact          30\n"
                              "field LastInvoiceDate  20\n";
   const TSchema Loaded = LoadSchemaFile(Schema.string());
-  TRecordStore Store(Loaded, true);
+  const auto StoreOwner = OpenRecordStore(Loaded, true);
+  TRecordStore& Store = *StoreOwner;
   if (Store.RecordCountHint() > 0) return;
   int Next = 0;
   Store.Import([&](std::vector<std::string>& Fields) {

@@ -39,7 +39,7 @@ TEngineValue TRecordEngine::Open() {
   if (FStore) return true;
   if (FStepDepth > 0) throw EEngineError("Open cannot run inside a handler or trigger of another step");
   auto Schema = std::make_unique<TSchema>(LoadSchemaFile(FSchemaFileName));
-  auto Store = std::make_unique<TRecordStore>(*Schema, FRelaxedDurability);
+  auto Store = OpenRecordStore(*Schema, FRelaxedDurability);
   FSchema = std::move(Schema);
   FStore = std::move(Store);
   try {

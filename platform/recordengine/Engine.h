@@ -1,9 +1,11 @@
-// TRecordEngine: the embedded multi-user record engine behind IFileDataSet, on SQLite.
+// TRecordEngine: the embedded multi-user record engine behind IFileDataSet, on SQLite or on a
+// PostgreSQL server.
 //
 // One engine serves one data set (which holds the only reference). Open reads the schema file,
-// opens or creates the table in its SQLite file (TRecordStore) and reads every record's id and
-// key into memory (TRecordTable, TRecordView); field values follow lazily, in batches, when they
-// are first read. Navigation, record numbers and the grid's window work on memory only.
+// opens or creates the table in the store its data line names (TRecordStore: a SQLite file or a
+// table on a PostgreSQL server) and reads every record's id and key into memory (TRecordTable,
+// TRecordView); field values follow lazily, in batches, when they are first read. Navigation,
+// record numbers and the grid's window work on memory only.
 //
 // States: "InActive" while closed, "Browse", "Insert" and "Edit" while a pending record (separate
 // from the cursor) is edited, and "Cancel" while a cancel is being reported. Notifications, all
@@ -153,7 +155,7 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   void Moved(int64_t Pos);
   void EnsureLoaded(int64_t Pos);
   void LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous);
-  void FillRecord(uint32_t Slot, const TSqliteStatement& Row);
+  void FillRecord(uint32_t Slot, const TStoredRow& Row);
   void LoadAllRecords();
   std::string_view FieldValueOf(uint32_t Slot, int Field);
   bool PassesFilter(uint32_t Slot);

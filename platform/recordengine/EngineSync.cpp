@@ -136,7 +136,7 @@ bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
   // A record this view does not have yet.
   const uint32_t New = FRecords.Add(Entry.Rid, std::string());
   bool Found = false;
-  FStore->ReadRow(Entry.Rid, [&](const TSqliteStatement& Row) {
+  FStore->ReadRow(Entry.Rid, [&](const TStoredRow& Row) {
     FRecords[New].Key = std::string(Row.Blob(2));
     FillRecord(New, Row);
     Found = true;
@@ -174,7 +174,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   const bool WasLoaded = R.Loaded();
   const int64_t OldVersion = R.Version;
   std::string NewKey;
-  const bool Found = FStore->ReadRow(R.Rid, [&](const TSqliteStatement& Row) {
+  const bool Found = FStore->ReadRow(R.Rid, [&](const TStoredRow& Row) {
     NewKey = std::string(Row.Blob(2));
     if (!WasLoaded || Row.Int(1) != OldVersion) FillRecord(Slot, Row);
   });

@@ -137,7 +137,7 @@ void TRecordEngine::EnsureLoaded(int64_t Pos) {
   FLoadedHigh = High;
 }
 
-void TRecordEngine::FillRecord(uint32_t Slot, const TSqliteStatement& Row) {
+void TRecordEngine::FillRecord(uint32_t Slot, const TStoredRow& Row) {
   TRecord& R = FRecords[Slot];
   const size_t N = FSchema->Fields.size();
   FScratch.resize(N);
@@ -154,7 +154,7 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
     if (FView.Descending()) std::reverse(Ascending.begin(), Ascending.end());
     size_t Next = 0;
     FStore->ReadKeyRange(FRecords[Ascending.front()].Key, FRecords[Ascending.back()].Key,
-                         [&](const TSqliteStatement& Row) {
+                         [&](const TStoredRow& Row) {
                            const std::string_view Key = Row.Blob(2);
                            while (Next < Ascending.size() && std::string_view(FRecords[Ascending[Next]].Key) < Key) ++Next;
                            if (Next < Ascending.size() && FRecords[Ascending[Next]].Key == Key &&
@@ -170,7 +170,7 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
         ByRid[FRecords[Slots[I]].Rid] = Slots[I];
         Rids.push_back(FRecords[Slots[I]].Rid);
       }
-      FStore->ReadRowIds(Rids.data(), Rids.size(), [&](const TSqliteStatement& Row) {
+      FStore->ReadRowIds(Rids.data(), Rids.size(), [&](const TStoredRow& Row) {
         const auto It = ByRid.find(Row.Int(0));
         if (It != ByRid.end() && FRecords[It->second].Key == Row.Blob(2)) FillRecord(It->second, Row);
       });
@@ -196,7 +196,7 @@ void TRecordEngine::LoadAllRecords() {
   const size_t N = All.Size();
   size_t Next = 0;
   auto SlotAt = [&](size_t I) { return All.At(FView.Descending() ? N - 1 - I : I); };
-  FStore->ReadAllRows([&](const TSqliteStatement& Row) {
+  FStore->ReadAllRows([&](const TStoredRow& Row) {
     const std::string_view Key = Row.Blob(2);
     while (Next < N && std::string_view(FRecords[SlotAt(Next)].Key) < Key) ++Next;
     if (Next < N) {

@@ -61,10 +61,14 @@ class TSchemaParser {
     } else if (SameText(Keyword, "data")) {
       if (!FSchema.DataLocation.empty()) Fail("the data location is given twice");
       const std::string_view Location = TrimBlanks(Trimmed.substr(Words[0].size()));
-      if (Location.empty()) Fail("write \"data <file>\" or \"data :memory:\"");
+      if (Location.empty()) Fail("write \"data <file>\", \"data :memory:\" or \"data postgresql:<connection>\"");
       if (Location.find('\0') != std::string_view::npos) Fail("the data file name holds a NUL character");
-      FSchema.DataLocation =
-          Location == ":memory:" ? std::string(Location) : ResolvePath(std::string(Location), FolderOf(FFileName));
+      if (Location == ":memory:")
+        FSchema.DataLocation = std::string(Location);
+      else if (StartsWithNoCase(Location, TSchema::ServerPrefix))
+        FSchema.DataLocation = std::string(TSchema::ServerPrefix) + std::string(Location.substr(TSchema::ServerPrefix.size()));
+      else
+        FSchema.DataLocation = ResolvePath(std::string(Location), FolderOf(FFileName));
     } else if (SameText(Keyword, "field")) {
       ParseField(Words);
     } else {
@@ -119,6 +123,12 @@ int TSchema::FieldIndex(std::string_view Name) const {
   for (size_t I = 0; I < Fields.size(); ++I)
     if (SameText(Fields[I].Name, N)) return static_cast<int>(I);
   return -1;
+}
+
+std::string TSchema::ServerConnection() const {
+  const std::string Rest = DataLocation.substr(ServerPrefix.size());
+  // "postgresql://host/db" is libpq's address form as a whole.
+  return Rest.rfind("//", 0) == 0 ? DataLocation : Rest;
 }
 
 TSchema ParseSchema(std::string_view Text, const std::string& FileName) {

@@ -2,7 +2,8 @@
 //
 // A schema file is UTF-8 text, one statement per line (the grammar is in README.md):
 //   table customer
-//   data customer.sqlite          (optional; ":memory:" for a private in-memory table)
+//   data customer.sqlite          (optional; ":memory:" for a private in-memory table, or
+//                                  "postgresql:<connection>" for a table on a PostgreSQL server)
 //   field CustNo 8 key
 //   field Company 40
 // Table and field names are checked identifiers (ASCII letters, digits, underscore), so they can
@@ -27,11 +28,18 @@ struct TSchema {
 
   std::string FileName;      // the schema file, absolute
   std::string TableName;
-  std::string DataLocation;  // absolute path of the SQLite file, or ":memory:"
+  // Absolute path of the SQLite file, ":memory:", or "postgresql:" and the server's connection
+  // (libpq's key=value string, service=<name>, or a postgresql:// address).
+  std::string DataLocation;
   std::vector<TFieldDef> Fields;
   std::vector<int> KeyFields;  // indexes into Fields, in field order
 
   bool InMemory() const { return DataLocation == ":memory:"; }
+  bool OnServer() const { return DataLocation.rfind(ServerPrefix, 0) == 0; }
+  // The libpq connection string of a table on a server.
+  std::string ServerConnection() const;
+
+  static constexpr std::string_view ServerPrefix = "postgresql:";
   // Index of the field called Name (letter case ignored), or -1.
   int FieldIndex(std::string_view Name) const;
 };

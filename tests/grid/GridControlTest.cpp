@@ -143,7 +143,9 @@ TEST_F(GridControlTest, NoUserOrNoFilesBuildNothing) {
     Grid->SetDataSource(Source);
     const std::string Where = std::string(C.User) + "/" + C.AccessFile + "/" + C.Schema;
     EXPECT_EQ(Grid->Columns()->Count(), C.Builds ? 3 : 0) << Where;
-    if (!C.Builds) EXPECT_EQ(T.Take(), "") << Where;
+    if (!C.Builds) {
+      EXPECT_EQ(T.Take(), "") << Where;
+    }
     EXPECT_EQ(Source->BoundControlCount(), 1) << "registered either way: " << Where;
     EXPECT_FALSE(Grid->BuildingColumns());
   }

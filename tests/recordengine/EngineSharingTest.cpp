@@ -210,7 +210,8 @@ TEST_F(RecordEngineShared, AnImportMakesOtherEnginesReloadEverything) {
   B->GotoRecNo(3);  // "30"
   {
     const TSchema Schema = LoadSchemaFile(Dir.File("customer.SFD"));
-    TRecordStore Store(Schema, false);
+    const auto StoreOwner = OpenRecordStore(Schema, false);
+    TRecordStore& Store = *StoreOwner;
     int Left = 3;
     EXPECT_EQ(Store.Import([&](std::vector<std::string>& F) {
       if (Left == 0) return false;
@@ -284,7 +285,8 @@ TEST_F(RecordEngine, APendingRecordIsFoundAgainAfterTheViewReloads) {
     Dir.Write(Schema, "table t" + std::to_string(Round) + "\nfield CustNo 8 key\nfield Company 40\nfield City 20\n");
     const TSchema Parsed = LoadSchemaFile(Dir.File(Schema));
     auto Import = [&](int From, int To) {
-      TRecordStore Store(Parsed, true);
+      const auto StoreOwner = OpenRecordStore(Parsed, true);
+      TRecordStore& Store = *StoreOwner;
       Store.Import([&](std::vector<std::string>& F) {
         if (From > To) return false;
         F = {std::to_string(From), "Co" + std::to_string(From), ""};

@@ -1,0 +1,72 @@
+// TPgStore: the record store as a table on a PostgreSQL server, reached through libpq.
+//
+// The schema's data line names the server as its users already name it: "postgresql:" and a
+// libpq connection string ("host=db.office port=5432 dbname=office"), a service of the user's
+// service file ("service=customers"), or a postgresql:// address. A password is never taken from a
+// schema file; libpq finds it in the user's password file, service file or environment.
+//
+// Tables live in the connection's current schema (the first of its search_path):
+//   <table>           qf_id bigserial primary key, qf_ver bigint, qf_key bytea UNIQUE (the
+//                     server keeps keys unique), one text column per field, named after it;
+//   qf_log_<table>    the change log: seq (primary key), rid, origin, oldkey;
+//   qf_tables         which fields, key and sizes each table was last opened with.
+// Every write is one transaction that first takes the log table's SHARE ROW EXCLUSIVE lock (it
+// lets readers through and makes writers take turns), so log entries commit in sequence order
+// and a reader's snapshot never holds entry N without every entry before it. An update or delete
+// names the version it read and changes nothing when the stored one moved. A lock held by someone
+// else for longer than BusyWaitMs makes the write fail as busy, as on SQLite.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/recordengine/RecordStore.h"
+#include "platform/recordengine/Schema.h"
+
+class TPgConnection;
+
+class TPgStore final : public TRecordStore {
+ public:
+  static constexpr int BusyWaitMs = 500;
+
+  TPgStore(const TSchema& Schema, bool RelaxedDurability);
+  ~TPgStore() override;
+
+  // synchronous_commit on, or off: a commit that returned may be lost if the server fails.
+  void SetRelaxedDurability(bool Relaxed) override;
+  int64_t RecordCountHint() override;
+
+  int64_t ReadAllKeys(const std::function<void(int64_t Rid, std::string_view Key)>& Each) override;
+  void ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) override;
+  void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) override;
+  void ReadAllRows(const TRowVisitor& Visit) override;
+  bool ReadRow(int64_t Rid, const TRowVisitor& Visit) override;
+  int64_t ReadVersion(int64_t Rid) override;
+
+  TWriteResult Insert(std::string_view Key, const std::vector<std::string>& Fields) override;
+  TWriteResult Update(int64_t Rid, int64_t Version, std::string_view OldKey, std::string_view NewKey,
+                      const std::vector<std::string>& Fields) override;
+  TWriteResult Delete(int64_t Rid, int64_t Version, std::string_view OldKey) override;
+  int64_t Import(const std::function<bool(std::vector<std::string>& Fields)>& Next) override;
+
+  bool ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) override;
+
+  std::string IntegrityCheck() override;
+
+ private:
+  void CheckNames() const;
+  void CreateOrCheckTables();
+  void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
+  // In a write transaction: takes the writers' lock and returns the newest log entry.
+  int64_t BeginLogEntry();
+  void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
+  int64_t LogMax();
+  // Runs a query in batches through a cursor, in the transaction that must be open.
+  void ForEachRow(const std::string& Sql, const TRowVisitor& Visit);
+
+  const TSchema& FSchema;
+  std::unique_ptr<TPgConnection> FDb;
+  int64_t FOrigin = 0;
+  // Quoted names and the statements built from them.
+  std::string FTable, FLog, FColumns, FSelect;
+};

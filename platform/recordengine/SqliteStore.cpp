@@ -1,0 +1,531 @@
+#include "platform/recordengine/SqliteStore.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <unordered_map>
+
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/KeyCodec.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+constexpr int64_t LogKeep = 100000;  // entries kept; older ones are dropped every 1024 writes
+
+std::string JoinNames(const std::vector<std::string>& Names) {
+  std::string R;
+  for (const std::string& N : Names) R += (R.empty() ? "" : ", ") + N;
+  return R;
+}
+
+// A row of a statement, as the engine reads stored records.
+class TSqliteRow final : public TStoredRow {
+ public:
+  explicit TSqliteRow(const TSqliteStatement& S) : FS(S) {}
+  int64_t Int(int Col) const override { return FS.Int(Col); }
+  std::string_view Text(int Col) const override { return FS.Text(Col); }
+  std::string_view Blob(int Col) const override { return FS.Blob(Col); }
+
+ private:
+  const TSqliteStatement& FS;
+};
+
+// One count per data file of the commits made through the stores of this process: another
+// store of the process sees at once that a change may be waiting in the log.
+std::shared_ptr<std::atomic<uint64_t>> CommitCountOf(const std::string& Location) {
+  static std::mutex Guard;
+  static std::unordered_map<std::string, std::shared_ptr<std::atomic<uint64_t>>> Counts;
+  std::lock_guard<std::mutex> Lock(Guard);
+  auto& Count = Counts[Location];
+  if (!Count) Count = std::make_shared<std::atomic<uint64_t>>(0);
+  return Count;
+}
+
+}  // namespace
+
+struct TSqliteStore::TStatements {
+  TSqliteStatement AllKeys, KeyRange, RowIds, AllRows, Row, Version, Insert, Update, Delete;
+  TSqliteStatement LogMax, LogMin, LogInsert, LogTrim, LogRead, CountHint, Count, DataVersion;
+};
+
+TSqliteStore::TSqliteStore(const TSchema& Schema, bool RelaxedDurability)
+    : FSchema(Schema), FCommits(CommitCountOf(Schema.DataLocation)) {
+  FDb = std::make_unique<TSqliteDb>(Schema.DataLocation);
+  if (!Schema.InMemory()) FDb->Exec("PRAGMA journal_mode=WAL");
+  SetRelaxedDurability(RelaxedDurability);
+  CreateOrCheckTables();
+
+  std::random_device Rd;
+  FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
+  if (FOrigin == 0) FOrigin = 1;
+
+  const std::string T = QuoteIdentifier(Schema.TableName);
+  const std::string Log = QuoteIdentifier("qf_log_" + Schema.TableName);
+  std::string Cols = "qf_id, qf_ver, qf_key";
+  std::string InsertCols = "qf_ver, qf_key";
+  std::string InsertVals = "?1, ?2";
+  std::string UpdateSet = "qf_ver = ?1, qf_key = ?2";
+  const int N = static_cast<int>(Schema.Fields.size());
+  for (int I = 0; I < N; ++I) {
+    const std::string C = QuoteIdentifier(Schema.Fields[static_cast<size_t>(I)].Name);
+    const std::string P = "?" + std::to_string(I + 3);
+    Cols += ", " + C;
+    InsertCols += ", " + C;
+    InsertVals += ", " + P;
+    UpdateSet += ", " + C + " = " + P;
+  }
+  std::string InList;
+  for (size_t I = 1; I <= IdBatch; ++I) InList += (I > 1 ? ", ?" : "?") + std::to_string(I);
+  const std::string Select = "SELECT " + Cols + " FROM " + T;
+
+  FSql = std::make_unique<TStatements>();
+  TSqliteDb& Db = *FDb;
+  FSql->AllKeys = TSqliteStatement(Db, "SELECT qf_id, qf_key FROM " + T + " ORDER BY qf_key");
+  FSql->KeyRange = TSqliteStatement(Db, Select + " WHERE qf_key BETWEEN ?1 AND ?2 ORDER BY qf_key");
+  FSql->RowIds = TSqliteStatement(Db, Select + " WHERE qf_id IN (" + InList + ")");
+  FSql->AllRows = TSqliteStatement(Db, Select + " ORDER BY qf_key");
+  FSql->Row = TSqliteStatement(Db, Select + " WHERE qf_id = ?1");
+  FSql->Version = TSqliteStatement(Db, "SELECT qf_ver FROM " + T + " WHERE qf_id = ?1");
+  FSql->Insert = TSqliteStatement(Db, "INSERT INTO " + T + " (" + InsertCols + ") VALUES (" + InsertVals + ")");
+  FSql->Update = TSqliteStatement(Db, "UPDATE " + T + " SET " + UpdateSet + " WHERE qf_id = ?" + std::to_string(N + 3) +
+                                          " AND qf_ver = ?" + std::to_string(N + 4));
+  FSql->Delete = TSqliteStatement(Db, "DELETE FROM " + T + " WHERE qf_id = ?1 AND qf_ver = ?2");
+  FSql->LogMax = TSqliteStatement(Db, "SELECT coalesce(max(seq), 0) FROM " + Log);
+  FSql->LogMin = TSqliteStatement(Db, "SELECT min(seq) FROM " + Log);
+  FSql->DataVersion = TSqliteStatement(Db, "PRAGMA data_version");
+  FSql->LogInsert = TSqliteStatement(Db, "INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (?1, ?2, ?3, ?4)");
+  FSql->LogTrim = TSqliteStatement(Db, "DELETE FROM " + Log + " WHERE seq <= ?1");
+  FSql->LogRead = TSqliteStatement(Db, "SELECT rid, oldkey FROM " + Log + " WHERE seq > ?1 AND origin <> ?2 ORDER BY seq");
+  FSql->CountHint = TSqliteStatement(
+      Db, "SELECT coalesce(max(qf_id), 0), (SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()) "
+          "FROM " + T);
+  FSql->Count = TSqliteStatement(Db, "SELECT count(*) FROM " + T);
+}
+
+TSqliteStore::~TSqliteStore() {
+  FSql.reset();  // statements before the connection
+  FDb.reset();
+}
+
+void TSqliteStore::SetRelaxedDurability(bool Relaxed) {
+  FDb->Exec(Relaxed ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+}
+
+void TSqliteStore::CreateOrCheckTables() {
+  TSqliteDb& Db = *FDb;
+  const std::string T = QuoteIdentifier(FSchema.TableName);
+  std::vector<std::string> Names, Keys, Sizes;
+  for (const TFieldDef& F : FSchema.Fields) {
+    Names.push_back(F.Name);
+    Sizes.push_back(std::to_string(F.Size));
+    if (F.Key) Keys.push_back(F.Name);
+  }
+  const std::string WantFields = JoinNames(Names);
+  const std::string WantKeys = JoinNames(Keys);
+  const std::string WantSizes = JoinNames(Sizes);
+
+  // SQLite tells table names apart without letter case, so the lookups do too: "Customer" must
+  // not slip past the record of "customer" and then fail inside SQLite.
+  std::string HaveName, HaveFields, HaveKeys, HaveSizes;
+  auto ReadMeta = [&]() {
+    TSqliteStatement HasMeta(Db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qf_tables'");
+    if (!HasMeta.Step()) return false;
+    TSqliteStatement HasSizes(Db, "SELECT 1 FROM pragma_table_info('qf_tables') WHERE name = 'sizes'");
+    const bool SizesKept = HasSizes.Step();
+    TSqliteStatement Meta(Db, std::string("SELECT name, fields, keys, ") + (SizesKept ? "sizes" : "''") +
+                                  " FROM qf_tables WHERE name = ?1 COLLATE NOCASE");
+    Meta.BindText(1, FSchema.TableName);
+    if (!Meta.Step()) return false;
+    HaveName = Meta.Text(0);
+    HaveFields = Meta.Text(1);
+    HaveKeys = Meta.Text(2);
+    HaveSizes = Meta.Text(3);
+    if (HaveName != FSchema.TableName)
+      throw EEngineError("The data file " + Db.Path() + " already holds table " + HaveName + "; table " +
+                         FSchema.TableName + " of the schema " + FSchema.FileName +
+                         " differs from it only in letter case, and table names in one data file must differ in "
+                         "more than that. Spell it " + HaveName + " to use that table, or choose another name");
+    return true;
+  };
+  auto KeepSizes = [&]() {
+    TSqliteStatement HasSizes(Db, "SELECT 1 FROM pragma_table_info('qf_tables') WHERE name = 'sizes'");
+    if (!HasSizes.Step()) {
+      HasSizes = TSqliteStatement();
+      Db.Exec("ALTER TABLE qf_tables ADD COLUMN sizes TEXT NOT NULL DEFAULT ''");
+    }
+  };
+  // The usual case, a table that matches its schema, needs no write lock.
+  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys)) {
+    if (HaveSizes == WantSizes) return;
+    size_t Known = 1;
+    for (char C : HaveFields) Known += C == ',';
+    CheckStoredLengths(Known, HaveSizes);
+    // Recording the sizes only spares a later Open the measuring: a file that cannot be written
+    // now (read-only, or busy) still opens.
+    try {
+      TWriteTransaction Tx(Db);
+      KeepSizes();
+      TSqliteStatement Set(Db, "UPDATE qf_tables SET sizes = ?1 WHERE name = ?2");
+      Set.BindText(1, WantSizes).BindText(2, FSchema.TableName);
+      Set.Step();
+      Set = TSqliteStatement();
+      Tx.Commit();
+    } catch (const EEngineError&) {
+    }
+    return;
+  }
+
+  TWriteTransaction Tx(Db);
+  Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, keys TEXT NOT NULL)");
+  KeepSizes();
+  if (!ReadMeta()) {
+    TSqliteStatement Exists(Db, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+    Exists.BindText(1, FSchema.TableName);
+    if (Exists.Step())
+      throw EEngineError("The data file " + Db.Path() + " already holds a table or index named " + FSchema.TableName +
+                         " (letter case aside) that the record engine did not create; choose another table name in " +
+                         FSchema.FileName);
+    std::string Create = "CREATE TABLE " + T + " (qf_id INTEGER PRIMARY KEY, qf_ver INTEGER NOT NULL, qf_key BLOB NOT NULL";
+    for (const TFieldDef& F : FSchema.Fields) Create += ", " + QuoteIdentifier(F.Name) + " TEXT NOT NULL DEFAULT ''";
+    Db.Exec(Create + ")");
+    Db.Exec("CREATE UNIQUE INDEX " + QuoteIdentifier("qf_key_" + FSchema.TableName) + " ON " + T + " (qf_key)");
+    Db.Exec("CREATE TABLE " + QuoteIdentifier("qf_log_" + FSchema.TableName) +
+            " (seq INTEGER PRIMARY KEY, rid INTEGER NOT NULL, origin INTEGER NOT NULL, oldkey BLOB)");
+    TSqliteStatement Add(Db, "INSERT INTO qf_tables (name, fields, keys, sizes) VALUES (?1, ?2, ?3, ?4)");
+    Add.BindText(1, FSchema.TableName).BindText(2, WantFields).BindText(3, WantKeys).BindText(4, WantSizes);
+    Add.Step();
+    Add = TSqliteStatement();
+    Tx.Commit();
+    return;
+  }
+  // Fields may be added at the end of a schema; anything else needs a new data file.
+  const bool SameKeys = SameText(HaveKeys, WantKeys);
+  const bool Prefix = HaveFields.size() <= WantFields.size() &&
+                      SameText(HaveFields, WantFields.substr(0, HaveFields.size())) &&
+                      (HaveFields.size() == WantFields.size() || WantFields.compare(HaveFields.size(), 2, ", ") == 0);
+  if (!SameKeys || !Prefix)
+    throw EEngineError("The data file " + Db.Path() + " holds table " + FSchema.TableName + " with fields " + HaveFields +
+                       " (key " + HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " +
+                       WantFields + " (key " + WantKeys +
+                       "). Fields may only be added at the end of the schema; otherwise use a new data file");
+  size_t Known = 1;
+  for (char C : HaveFields) Known += C == ',';
+  CheckStoredLengths(Known, HaveSizes);
+  for (size_t I = Known; I < FSchema.Fields.size(); ++I)
+    Db.Exec("ALTER TABLE " + T + " ADD COLUMN " + QuoteIdentifier(FSchema.Fields[I].Name) + " TEXT NOT NULL DEFAULT ''");
+  TSqliteStatement Set(Db, "UPDATE qf_tables SET fields = ?1, sizes = ?2 WHERE name = ?3");
+  Set.BindText(1, WantFields).BindText(2, WantSizes).BindText(3, FSchema.TableName);
+  Set.Step();
+  Set = TSqliteStatement();
+  Tx.Commit();
+}
+
+void TSqliteStore::CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes) {
+  // The sizes the table was last opened with; a data file from before they were kept has none,
+  // and then every stored field is measured once.
+  std::vector<int> Before(StoredFields, 0);
+  {
+    size_t I = 0;
+    for (size_t From = 0; !StoredSizes.empty() && I < StoredFields; ++I) {
+      const size_t Comma = StoredSizes.find(',', From);
+      Before[I] = std::atoi(StoredSizes.c_str() + From);
+      if (Comma == std::string::npos) break;
+      From = Comma + 1;
+    }
+  }
+  std::vector<size_t> Measure;
+  for (size_t I = 0; I < StoredFields && I < FSchema.Fields.size(); ++I)
+    if (Before[I] <= 0 || FSchema.Fields[I].Size < Before[I]) Measure.push_back(I);
+  if (Measure.empty()) return;
+  std::string Sql;
+  for (size_t I : Measure)
+    Sql += (Sql.empty() ? "SELECT " : ", ") + std::string("coalesce(max(length(") +
+           QuoteIdentifier(FSchema.Fields[I].Name) + ")), 0)";
+  TSqliteStatement Longest(*FDb, Sql + " FROM " + QuoteIdentifier(FSchema.TableName));
+  if (!Longest.Step()) return;
+  for (size_t K = 0; K < Measure.size(); ++K) {
+    const TFieldDef& F = FSchema.Fields[Measure[K]];
+    const int64_t Chars = Longest.Int(static_cast<int>(K));
+    if (Chars <= F.Size) continue;
+    const std::string Was = Before[Measure[K]] > 0 ? " from " + std::to_string(Before[Measure[K]]) : std::string();
+    throw EEngineError("Field " + F.Name + " of table " + FSchema.TableName + " cannot shrink" + Was + " to " +
+                       std::to_string(F.Size) + " characters as the schema " + FSchema.FileName +
+                       " says: the data file " + FDb->Path() + " holds a value of " + std::to_string(Chars) +
+                       " characters in it. Give the field at least " + std::to_string(Chars) +
+                       " characters, or shorten those values first");
+  }
+}
+
+int64_t TSqliteStore::RecordCountHint() {
+  // The largest id is cheap and close for the ids this engine hands out. Ids written by another
+  // tool, or left by a long history, may lie far apart; an id larger than the file could hold
+  // records gives way to counting them.
+  int64_t MaxId, FileBytes;
+  {
+    TStatementScope S(FSql->CountHint);
+    FSql->CountHint.Step();
+    MaxId = FSql->CountHint.Int(0);
+    FileBytes = FSql->CountHint.Int(1);
+  }
+  constexpr int64_t MinRecordBytes = 16;  // a record with empty fields, in its table and key index
+  if (MaxId >= 0 && MaxId <= FileBytes / MinRecordBytes) return MaxId;
+  TStatementScope S(FSql->Count);
+  FSql->Count.Step();
+  return FSql->Count.Int(0);
+}
+
+int64_t TSqliteStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {
+  TReadTransaction Snapshot(*FDb);
+  int64_t Position;
+  {
+    TStatementScope S(FSql->LogMax);
+    FSql->LogMax.Step();
+    Position = FSql->LogMax.Int(0);
+  }
+  TSqliteStatement& Q = FSql->AllKeys;
+  TStatementScope S(Q);
+  while (Q.Step()) Each(Q.Int(0), Q.Blob(1));
+  return Position;
+}
+
+void TSqliteStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->KeyRange;
+  TStatementScope S(Q);
+  Q.BindBlob(1, Low).BindBlob(2, High);
+  while (Q.Step()) Visit(TSqliteRow(Q));
+}
+
+void TSqliteStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) {
+  if (Count == 0) return;
+  TSqliteStatement& Q = FSql->RowIds;
+  TStatementScope S(Q);
+  for (size_t I = 0; I < IdBatch; ++I) Q.Bind(static_cast<int>(I + 1), Rids[I < Count ? I : 0]);
+  while (Q.Step()) Visit(TSqliteRow(Q));
+}
+
+void TSqliteStore::ReadAllRows(const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->AllRows;
+  TStatementScope S(Q);
+  while (Q.Step()) Visit(TSqliteRow(Q));
+}
+
+bool TSqliteStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
+  TSqliteStatement& Q = FSql->Row;
+  TStatementScope S(Q);
+  Q.Bind(1, Rid);
+  if (!Q.Step()) return false;
+  Visit(TSqliteRow(Q));
+  return true;
+}
+
+int64_t TSqliteStore::ReadVersion(int64_t Rid) { return ExistingVersion(Rid); }
+
+int64_t TSqliteStore::ExistingVersion(int64_t Rid) {
+  TSqliteStatement& Q = FSql->Version;
+  TStatementScope S(Q);
+  Q.Bind(1, Rid);
+  return Q.Step() ? Q.Int(0) : 0;
+}
+
+int64_t TSqliteStore::BeginLogEntry() {
+  FWroteSinceChanges = true;
+  TStatementScope S(FSql->LogMax);
+  FSql->LogMax.Step();
+  return FSql->LogMax.Int(0);
+}
+
+void TSqliteStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey) {
+  {
+    TSqliteStatement& Q = FSql->LogInsert;
+    TStatementScope S(Q);
+    Q.Bind(1, Seq).Bind(2, Rid).Bind(3, FOrigin);
+    if (HasOldKey)
+      Q.BindBlob(4, OldKey);
+    else
+      Q.BindNull(4);
+    Q.Step();
+  }
+  if (Seq % 1024 == 0 && Seq > LogKeep) {
+    TStatementScope S(FSql->LogTrim);
+    FSql->LogTrim.Bind(1, Seq - LogKeep);
+    FSql->LogTrim.Step();
+  }
+}
+
+TWriteResult TSqliteStore::Insert(std::string_view Key, const std::vector<std::string>& Fields) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.Version = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Insert;
+    TStatementScope S(Q);
+    Q.Bind(1, R.Version).BindBlob(2, Key);
+    for (size_t I = 0; I < Fields.size(); ++I) Q.BindText(static_cast<int>(I + 3), Fields[I]);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      R.Outcome = TWriteOutcome::DuplicateKey;
+      return R;
+    }
+  }
+  R.Rid = FDb->LastInsertRowId();
+  FinishLogEntry(R.LogSeq, R.Rid, {}, false);
+  Tx.Commit();
+  FCommits->fetch_add(1);
+  return R;
+}
+
+TWriteResult TSqliteStore::Update(int64_t Rid, int64_t Version, std::string_view OldKey, std::string_view NewKey,
+                                  const std::vector<std::string>& Fields) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.Rid = Rid;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.Version = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Update;
+    TStatementScope S(Q);
+    Q.Bind(1, R.Version).BindBlob(2, NewKey);
+    const int N = static_cast<int>(Fields.size());
+    for (int I = 0; I < N; ++I) Q.BindText(I + 3, Fields[static_cast<size_t>(I)]);
+    Q.Bind(N + 3, Rid).Bind(N + 4, Version);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      R.Outcome = TWriteOutcome::DuplicateKey;
+      return R;
+    }
+  }
+  if (FDb->Changes() == 0) {
+    R.Outcome = ExistingVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
+    return R;
+  }
+  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
+  Tx.Commit();
+  FCommits->fetch_add(1);
+  return R;
+}
+
+TWriteResult TSqliteStore::Delete(int64_t Rid, int64_t Version, std::string_view OldKey) {
+  TWriteTransaction Tx(*FDb);
+  TWriteResult R;
+  R.Rid = Rid;
+  R.PriorLogSeq = BeginLogEntry();
+  R.LogSeq = R.PriorLogSeq + 1;
+  {
+    TSqliteStatement& Q = FSql->Delete;
+    TStatementScope S(Q);
+    Q.Bind(1, Rid).Bind(2, Version);
+    Q.Step();
+  }
+  if (FDb->Changes() == 0) {
+    R.Outcome = ExistingVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
+    return R;
+  }
+  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
+  Tx.Commit();
+  FCommits->fetch_add(1);
+  return R;
+}
+
+int64_t TSqliteStore::Import(const std::function<bool(std::vector<std::string>&)>& Next) {
+  TWriteTransaction Tx(*FDb);
+  const int64_t Seq = BeginLogEntry() + 1;
+  std::vector<std::string> Fields(FSchema.Fields.size());
+  std::string Key;
+  int64_t Count = 0;
+  TSqliteStatement& Q = FSql->Insert;
+  while (Next(Fields)) {
+    Key.clear();
+    for (int F : FSchema.KeyFields) {
+      const std::string& V = Fields[static_cast<size_t>(F)];
+      if (Trim(V).empty())
+        throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " has an empty key field " +
+                           FSchema.Fields[static_cast<size_t>(F)].Name);
+      AppendKeyComponent(Key, V);
+    }
+    TStatementScope S(Q);
+    Q.Bind(1, Seq).BindBlob(2, Key);
+    for (size_t I = 0; I < Fields.size(); ++I) Q.BindText(static_cast<int>(I + 3), Fields[I]);
+    try {
+      Q.Step();
+    } catch (const ESqliteConstraint&) {
+      throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " repeats a key of another record");
+    }
+    ++Count;
+  }
+  FinishLogEntry(Seq, 0, {}, false);
+  Tx.Commit();
+  FCommits->fetch_add(1);
+  return Count;
+}
+
+bool TSqliteStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
+  Out.clear();
+  // Every move asks: the data version (changed by another connection's commit) and this
+  // connection's own writes tell cheaply when the log cannot hold anything new since the last
+  // read that started from this position.
+  FSeenCommits = FCommits->load();
+  FLastLook = std::chrono::steady_clock::now();
+  int64_t Version = 0;
+  {
+    TStatementScope S(FSql->DataVersion);
+    FSql->DataVersion.Step();
+    Version = FSql->DataVersion.Int(0);
+  }
+  if (Version == FSeenDataVersion && !FWroteSinceChanges && Position == FSeenFrom) {
+    NewPosition = FSeenPosition;
+    return true;
+  }
+  const bool Complete = ReadLog(Position, Out, NewPosition);
+  if (Complete) {
+    FSeenDataVersion = Version;
+    FWroteSinceChanges = false;
+    FSeenFrom = NewPosition;
+    FSeenPosition = NewPosition;
+  } else {
+    FSeenDataVersion = -1;
+  }
+  return Complete;
+}
+
+bool TSqliteStore::MayHaveChanges() const {
+  if (FWroteSinceChanges || FSeenDataVersion < 0 || FCommits->load() != FSeenCommits) return true;
+  return std::chrono::steady_clock::now() - FLastLook >= LookInterval;
+}
+
+bool TSqliteStore::ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
+  TReadTransaction Snapshot(*FDb);
+  {
+    TStatementScope S(FSql->LogMax);
+    FSql->LogMax.Step();
+    NewPosition = FSql->LogMax.Int(0);
+  }
+  if (NewPosition <= Position) return true;
+  {
+    TStatementScope S(FSql->LogMin);
+    FSql->LogMin.Step();
+    if (!FSql->LogMin.IsNull(0) && FSql->LogMin.Int(0) > Position + 1) return false;
+  }
+  TSqliteStatement& Q = FSql->LogRead;
+  TStatementScope S(Q);
+  Q.Bind(1, Position).Bind(2, FOrigin);
+  while (Q.Step()) {
+    TLogEntry E;
+    E.Rid = Q.Int(0);
+    if (E.Rid == 0) return false;  // an import: reload
+    E.HasOldKey = !Q.IsNull(1);
+    if (E.HasOldKey) E.OldKey = std::string(Q.Blob(1));
+    Out.push_back(std::move(E));
+  }
+  return true;
+}
+
+std::string TSqliteStore::IntegrityCheck() {
+  TSqliteStatement Q(*FDb, "PRAGMA integrity_check");
+  std::string Result;
+  while (Q.Step()) Result += (Result.empty() ? "" : "\n") + std::string(Q.Text(0));
+  return Result;
+}

@@ -1,0 +1,394 @@
+// The engine's contract, run once per storage from one list of cases: a SQLite file beside the
+// schema, and a table on a PostgreSQL server (a throw-away cluster that the run starts itself).
+// The cases that only a server has (reaching it, passwords, its locks) follow the list.
+#include <sys/wait.h>
+
+#include "platform/recordengine/RecordStore.h"
+#include "tests/recordengine/EngineFixture.h"
+#include "tests/recordengine/PgTestServer.h"
+
+namespace {
+
+enum class TStorage { Sqlite, Postgres };
+
+void PrintTo(TStorage S, std::ostream* Out) { *Out << (S == TStorage::Sqlite ? "SQLite file" : "PostgreSQL server"); }
+
+std::string StorageName(const ::testing::TestParamInfo<TStorage>& Info) {
+  return Info.param == TStorage::Sqlite ? "Sqlite" : "Postgres";
+}
+
+}  // namespace
+
+// The fixture's schema on either storage.
+class StorageFixture : public RecordEngine {
+ protected:
+  void SetUpStorage(TStorage Storage) {
+    if (Storage == TStorage::Postgres) {
+      try {
+        TPgTestServer& Server = TPgTestServer::Server();
+        // Each test gets tables of its own: a fresh schema first on the connection's search path.
+        static int Round = 0;
+        FSchemaName = "t" + std::to_string(getpid()) + "_" + std::to_string(++Round);
+        Server.Exec("CREATE SCHEMA " + FSchemaName);
+        FDataLine = "data postgresql:" + Server.ConnInfo(FSchemaName) + "\n";
+      } catch (const std::exception& E) {
+        FAIL() << E.what();
+      }
+    }
+    WriteSchema(CustomerSchema);
+  }
+  // Writes a schema file from a schema text whose first line is its table line.
+  void WriteSchema(const std::string& Text, const std::string& Name = "customer.SFD") {
+    const size_t FirstLine = Text.find('\n') + 1;
+    Dir.Write(Name, Text.substr(0, FirstLine) + FDataLine + Text.substr(FirstLine));
+  }
+  static int32_t Resync(IFileDataSet& E) {
+    const int32_t N = E.GetResyncCount().ToInteger();
+    for (int32_t I = 0; I < N; ++I) E.ResyncStep();
+    return N;
+  }
+  static void Change(IFileDataSet& E, int32_t RecNo, const char* Field, const char* Value) {
+    E.GotoRecNo(RecNo);
+    E.Edit();
+    E.SetFieldValue(Field, Value);
+    E.Post();
+  }
+
+  std::string FDataLine;  // empty for the SQLite file beside the schema
+  std::string FSchemaName;
+};
+
+class EngineContract : public StorageFixture, public ::testing::WithParamInterface<TStorage> {
+ protected:
+  void SetUp() override { SetUpStorage(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Storages, EngineContract, ::testing::Values(TStorage::Sqlite, TStorage::Postgres),
+                         StorageName);
+
+TEST_P(EngineContract, RecordsAreStoredEditedAndDeletedAndSurviveReopening) {
+  {
+    auto E = OpenEngine();
+    EXPECT_EQ(E->GetRecordCount().ToInteger(), 0);
+    EXPECT_EQ(E->GetRecNo().ToInteger(), -1);
+    Add(*E, "30", "Third", "");
+    Add(*E, "2", "Second", "台北市");
+    Add(*E, "100", "It's \"quoted\"; DROP TABLE customer; --", "x");
+    EXPECT_EQ(Column(*E), "2,30,100");
+    EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), "100") << "a posted record becomes current";
+    Change(*E, 2, "Company", "Third, edited");
+    Change(*E, 1, "CustNo", "40");  // a key change moves the record
+    EXPECT_EQ(Column(*E), "30,40,100");
+    E->GotoRecNo(3);
+    E->Delete();
+  }  // released without Close
+  auto E = OpenEngine();
+  EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
+  EXPECT_EQ(Column(*E), "30,40");
+  EXPECT_EQ(Column(*E, "Company"), "Third, edited,Second");
+  EXPECT_EQ(Column(*E, "City"), ",台北市");
+}
+
+TEST_P(EngineContract, KeysAreUniqueAndARefusedPostKeepsThePendingRecord) {
+  auto A = OpenEngine();
+  auto B = OpenEngine();
+  Add(*A, "1221", "Kauai Dive Shoppe");
+  for (IFileDataSet* E : {A.Get(), B.Get()}) {
+    E->Insert();
+    E->SetFieldValue("CustNo", "1221");
+    E->SetFieldValue("Company", "Copy");
+    EXPECT_NE(ErrorOf([&] { E->Post(); }).find("A record with key CustNo = 1221 already exists"), std::string::npos)
+        << "also for an engine that has not seen the other record yet";
+    EXPECT_EQ(E->GetState().ToString(), "Insert");
+    E->SetFieldValue("CustNo", E == A.Get() ? "01221" : "1222");  // another spelling is another key
+    E->Post();
+  }
+  A->First();
+  EXPECT_EQ(Column(*A), "1221,01221,1222");
+  EXPECT_EQ(Column(*A, "Company"), "Kauai Dive Shoppe,Copy,Copy");
+  A->GotoRecNo(2);
+  A->Edit();
+  A->SetFieldValue("CustNo", "1222");
+  EXPECT_NE(ErrorOf([&] { A->Post(); }).find("already exists"), std::string::npos);
+  EXPECT_EQ(A->GetState().ToString(), "Edit");
+  A->Cancel();
+  auto C = OpenEngine();
+  EXPECT_EQ(Column(*C), "1221,01221,1222") << "a refused write left nothing behind";
+}
+
+TEST_P(EngineContract, AWriteOverARecordAnotherEngineChangedOrDeletedIsRefused) {
+  auto A = OpenEngine("A");
+  for (const char* K : {"10", "20", "30"}) Add(*A, K, std::string("Co") + K);
+  auto B = OpenEngine("B");
+  B->GotoRecNo(1);
+  B->Edit();
+  B->SetFieldValue("Company", "B's change");
+  Change(*A, 1, "Company", "A's change");
+  EXPECT_EQ(ErrorOf([&] { B->Post(); }),
+            "Record CustNo = 10 was changed by another user after you began editing it; your changes were not saved. "
+            "Cancel, then edit the record again to start from the other user's values");
+  EXPECT_EQ(B->GetState().ToString(), "Edit");
+  B->Cancel();
+  EXPECT_EQ(B->GetFieldValue("Company").ToString(), "A's change");
+  B->Edit();
+  B->SetFieldValue("Company", "B's change");
+  B->Post();
+
+  B->GotoRecNo(2);
+  Change(*A, 2, "City", "台北市");
+  EXPECT_NE(ErrorOf([&] { B->Delete(); }).find("Record CustNo = 20 was changed by another user"), std::string::npos);
+  EXPECT_EQ(B->GetFieldValue("City").ToString(), "台北市") << "the refusal brought the record up to date";
+  A->GotoRecNo(3);
+  A->Delete();
+  B->GotoRecNo(3);
+  B->Edit();
+  B->SetFieldValue("Company", "lost?");
+  EXPECT_NE(ErrorOf([&] { B->Post(); }), "(no error)") << "a record another engine deleted is not brought back";
+  B->Cancel();
+  auto C = OpenEngine();
+  EXPECT_EQ(Column(*C), "10,20");
+  EXPECT_EQ(Column(*C, "Company"), "B's change,Co20");
+}
+
+TEST_P(EngineContract, AnotherEnginesChangesAreSeenThroughTheChangeLog) {
+  auto A = OpenEngine("A");
+  for (const char* K : {"10", "20", "30", "40"}) Add(*A, K, std::string("Co") + K);
+  auto B = OpenEngine("B");
+  B->SetEngineOptionA(true);  // the view changes only when asked to
+  B->GotoRecNo(3);            // "30"
+  Add(*A, "05", "New");
+  Change(*A, 2, "Company", "Changed");  // "10"
+  A->GotoRecNo(5);                      // "40"
+  A->Delete();
+  EXPECT_EQ(Column(*B), "10,20,30,40");
+  EXPECT_EQ(B->GetResyncCount().ToInteger(), 3);
+  EXPECT_EQ(Resync(*B), 3);
+  EXPECT_EQ(Column(*B), "05,10,20,30");
+  EXPECT_EQ(Column(*B, "Company"), "New,Changed,Co20,Co30");
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "30") << "the cursor stays on its record";
+  EXPECT_EQ(Resync(*A), 0) << "an engine is not told about its own writes";
+
+  EXPECT_TRUE(B->IsRecordChanged() == false);
+  Change(*A, 4, "City", "台北市");  // "30", under B's cursor
+  EXPECT_TRUE(B->IsRecordChanged() == true);
+  B->SetEngineOptionA(false);
+  Add(*A, "50");
+  B->Next();  // a move brings the whole view up to date
+  EXPECT_EQ(Column(*B), "05,10,20,30,50");
+  EXPECT_EQ(Column(*B, "City"), ",,,台北市,");
+  EXPECT_TRUE(B->IsRecordChanged() == false);
+}
+
+TEST_P(EngineContract, TwoProcessesShareTheTable) {
+  auto B = OpenEngine("B");
+  for (const char* K : {"10", "20"}) Add(*B, K);
+  B->SetEngineOptionA(true);
+  const pid_t Child = fork();
+  if (Child == 0) {
+    // A process of its own with its own connection: no engine of the parent is used here.
+    int Code = 0;
+    try {
+      CoInitialize();
+      auto C = CoFileDataSet::Create();
+      C->SetSchemaFileName(Dir.File("customer.SFD"));
+      C->Open();
+      Add(*C, "15", "from the child");
+      C->First();
+      C->Edit();
+      C->SetFieldValue("Company", "edited by the child");
+      C->Post();
+    } catch (...) {
+      Code = 1;
+    }
+    _exit(Code);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(Resync(*B), 2);
+  EXPECT_EQ(Column(*B), "10,15,20");
+  EXPECT_EQ(Column(*B, "Company"), "edited by the child,from the child,");
+}
+
+TEST_P(EngineContract, KeyOrderIsNumericForNumbersInBothDirections) {
+  auto E = OpenEngine();
+  for (const char* K : {"10", "9", "100", "A1", "B", "-5", "007", "7", "1.5", "台"}) Add(*E, K);
+  EXPECT_EQ(Column(*E), "-5,1.5,7,007,9,10,100,A1,B,台");
+  E->GotoRecNo(5);  // "9"
+  E->SetOrderByDesc(true);
+  EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), "9");
+  EXPECT_EQ(Column(*E), "台,B,A1,100,10,9,007,7,1.5,-5");
+  Add(*E, "50");
+  E->Close();
+  E->Open();
+  EXPECT_EQ(Column(*E), "台,B,A1,100,50,10,9,007,7,1.5,-5");
+}
+
+TEST_P(EngineContract, TheSchemaMayGrowAtTheEndButNotChangeItsKeyOrShrinkBelowItsValues) {
+  {
+    auto E = OpenEngine();
+    Add(*E, "1", std::string(35, 'x'), "台北市");
+  }
+  WriteSchema(std::string(CustomerSchema) + "field Phone 15\n");
+  auto E = OpenEngine();
+  EXPECT_EQ(E->GetFieldCount().ToInteger(), 4);
+  EXPECT_EQ(Column(*E, "Phone"), "");
+  EXPECT_EQ(Column(*E, "City"), "台北市");
+  E->Close();
+  WriteSchema("table customer\nfield CustNo 8\nfield Company 40 key\n");
+  EXPECT_NE(ErrorOf([&] { E->Open(); }).find("holds table customer with fields CustNo, Company, City, Phone (key CustNo)"),
+            std::string::npos);
+  WriteSchema("table customer\nfield CustNo 8 key\nfield Company 20\nfield City 20\nfield Phone 15\n");
+  const std::string Shrink = ErrorOf([&] { E->Open(); });
+  EXPECT_NE(Shrink.find("Field Company of table customer cannot shrink from 40 to 20 characters"), std::string::npos)
+      << Shrink;
+  EXPECT_NE(Shrink.find("holds a value of 35 characters in it"), std::string::npos) << Shrink;
+  EXPECT_TRUE(E->GetActive() == false);
+  WriteSchema("table customer\nfield CustNo 8 key\nfield Company 35\nfield City 3\nfield Phone 15\n");
+  E->Open();  // the longest values fit exactly
+  EXPECT_EQ(E->GetFieldSize("City").ToInteger(), 3);
+}
+
+TEST_P(EngineContract, ManyRecordsReadThroughEveryPathBelongToTheirRecords) {
+  // More records than one batch of a whole-table read, imported by another program while an
+  // engine has the table open.
+  constexpr int Records = 12345;
+  auto B = OpenEngine("B");
+  Add(*B, "0", "before");
+  {
+    const TSchema Schema = LoadSchemaFile(Dir.File("customer.SFD"));
+    const auto Store = OpenRecordStore(Schema, true);
+    int Next = 1;
+    EXPECT_EQ(Store->Import([&](std::vector<std::string>& F) {
+      if (Next > Records) return false;
+      F = {std::to_string(Next), "Co" + std::to_string(Next), Next % 7 == 0 ? "台北市" : "Kaohsiung"};
+      ++Next;
+      return true;
+    }),
+              Records);
+  }
+  EXPECT_EQ(B->GetResyncCount().ToInteger(), 1) << "an import makes other engines reload";
+  B->ResyncStep();
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), Records + 1);
+  auto E = OpenEngine();
+  EXPECT_EQ(E->GetRecordCount().ToInteger(), Records + 1);
+  for (int32_t RecNo : {Records + 1, 1, 5000, 10001, 10000, 2}) {  // jumps, and reads in both directions
+    E->GotoRecNo(RecNo);
+    const std::string Key = E->GetFieldValue("CustNo").ToString();
+    EXPECT_EQ(Key, std::to_string(RecNo - 1));
+    EXPECT_EQ(E->GetFieldValue("Company").ToString(), RecNo == 1 ? "before" : "Co" + Key);
+  }
+  // A filter on a field that is not a key reads every record's values; the view it leaves reads
+  // records by their ids.
+  E->AddFilterCommand("north,City,1,3,=,台北市,");
+  E->SetFiltered(true);
+  EXPECT_EQ(E->GetRecordCount().ToInteger(), Records / 7);
+  E->GotoRecNo(Records / 7);
+  EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), std::to_string(Records / 7 * 7));
+  E->SetOrderByDesc(true);
+  E->GotoRecNo(2);
+  EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), std::to_string(Records / 7 * 7 - 7));
+}
+
+// ---- Only on a server ---------------------------------------------------------------------------
+
+class PgEngine : public StorageFixture {
+ protected:
+  void SetUp() override { SetUpStorage(TStorage::Postgres); }
+};
+
+TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
+  const std::string Nowhere = "host=" + Dir.Path() + " port=5999 dbname=office connect_timeout=5";
+  Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Nowhere + "\nfield CustNo 8 key\n");
+  auto E = NewEngine();
+  const std::string Error = ErrorOf([&] { E->Open(); });
+  EXPECT_EQ(Error.rfind("The PostgreSQL server \"" + Nowhere + "\" (named in " + Dir.File("customer.SFD") +
+                            ") cannot be reached: ",
+                        0),
+            0u)
+      << Error;
+  EXPECT_NE(Error.find(Dir.Path() + "/.s.PGSQL.5999"), std::string::npos) << "libpq's cause: " << Error;
+  EXPECT_TRUE(E->GetActive() == false);
+  // The same engine opens once the data line names a server that runs.
+  WriteSchema(CustomerSchema);
+  E->Open();
+  EXPECT_TRUE(E->GetActive() == true);
+}
+
+TEST_F(PgEngine, APasswordInTheDataLineIsRefusedBeforeAnyConnection) {
+  for (const std::string Line : {"host=db.office password=secret dbname=office", "//clerk:secret@db.office/office"}) {
+    SCOPED_TRACE(Line);
+    Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Line + "\nfield CustNo 8 key\n");
+    auto E = NewEngine();
+    const std::string Error = ErrorOf([&] { E->Open(); });
+    EXPECT_NE(Error.find("The data line of " + Dir.File("customer.SFD") + " holds a password; a schema file must not"),
+              std::string::npos)
+        << Error;
+  }
+  Dir.Write("customer.SFD", "table customer\ndata postgresql:host='unclosed\nfield CustNo 8 key\n");
+  auto E = NewEngine();
+  EXPECT_NE(ErrorOf([&] { E->Open(); }).find("does not name a PostgreSQL server in a form libpq understands"),
+            std::string::npos);
+}
+
+TEST_F(PgEngine, AWriteMeetingAnotherProgramsLockIsReportedAsBusyAndCanBeRetried) {
+  auto E = OpenEngine();
+  Add(*E, "10", "before");
+  // Another program holds a write lock on the table inside an open transaction.
+  PGconn* Other = PQconnectdb(TPgTestServer::Server().ConnInfo(FSchemaName).c_str());
+  ASSERT_EQ(PQstatus(Other), CONNECTION_OK);
+  PQclear(PQexec(Other, "BEGIN"));
+  PGresult* Locked = PQexec(Other, "LOCK TABLE customer IN EXCLUSIVE MODE");
+  ASSERT_EQ(PQresultStatus(Locked), PGRES_COMMAND_OK) << PQresultErrorMessage(Locked);
+  PQclear(Locked);
+  E->Edit();
+  E->SetFieldValue("Company", "after");
+  const std::string Busy = ErrorOf([&] { E->Post(); });
+  EXPECT_NE(Busy.find("is busy: another user or program is writing to the table. Nothing was changed; try again"),
+            std::string::npos)
+      << Busy;
+  EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record is kept for the retry";
+  PQclear(PQexec(Other, "ROLLBACK"));
+  PQfinish(Other);
+  E->Post();
+  auto Again = OpenEngine();
+  EXPECT_EQ(Again->GetFieldValue("Company").ToString(), "after");
+}
+
+TEST_F(PgEngine, TheServerItselfRefusesADuplicateOrMissingKey) {
+  auto E = OpenEngine();
+  Add(*E, "10");
+  // What holds the semantics is the server's: a second row with the same key is refused there.
+  TPgTestServer& Server = TPgTestServer::Server();
+  EXPECT_THROW(Server.Exec("INSERT INTO " + FSchemaName + ".customer (qf_ver, qf_key) SELECT 0, qf_key FROM " +
+                           FSchemaName + ".customer"),
+               std::runtime_error);
+  EXPECT_THROW(Server.Exec("UPDATE " + FSchemaName + ".customer SET qf_key = NULL"), std::runtime_error);
+}
+
+TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
+  auto E = OpenEngine();
+  Add(*E, "10", "before");
+  E->Edit();
+  E->SetFieldValue("Company", "after");
+  TPgTestServer::Server().Exec(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+      "backend_type = 'client backend'");
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
+    const std::string Lost = ErrorOf([&] { E->Post(); });
+    EXPECT_NE(Lost.find("The connection to the PostgreSQL server \"" + TPgTestServer::Server().ConnInfo(FSchemaName) +
+                        "\" (named in " + Dir.File("customer.SFD") + ") was lost: "),
+              std::string::npos)
+        << Lost;
+    EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record stays";
+  }
+  E->Cancel();
+  E->Close();
+  E->Open();
+  EXPECT_EQ(E->GetFieldValue("Company").ToString(), "before") << "the failed post stored nothing";
+  E->Edit();
+  E->SetFieldValue("Company", "after");
+  E->Post();
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again, "Company"), "after");
+}
