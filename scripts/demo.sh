@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and starts the demo application.
 # With a display the main window opens there. Without one, the demo runs on a virtual X display
-# and a screenshot of its window is saved (the path is printed); stop it with Ctrl-C.
+# and a screenshot of its window is saved (the path is printed); stop it with Ctrl-C. Without a
+# display and without --records it runs on a table of its own that holds the sample customers
+# (build/demo-sample, made once), so that the screenshot shows a filled grid.
 #
 #   scripts/demo.sh                 the demo on its own table (build/demo)
 #   scripts/demo.sh --records N     the demo on a table of N generated customers, in its own
@@ -30,20 +32,30 @@ fi
 
 demo_dir=$build/demo
 run_dir=$demo_dir
+has_display=""
+if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then has_display=yes; fi
+# A folder of its own with the demo's run files and a table filled by MakeCustomers (once).
+filled_folder() {
+  local dir=$1 what=$2
+  if [ ! -e "$dir/.filled" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$demo_dir/customer.SFD" "$dir/"
+    cp -r "$demo_dir/DBDEMOS" "$dir/"
+    echo "Filling the table in $dir ($what) ..."
+    "$demo_dir/MakeCustomers" "$dir" "$what"
+    touch "$dir/.filled"
+  fi
+}
 if [ -n "$records" ]; then
   run_dir=$build/demo-records-$records
-  if [ ! -e "$run_dir/.filled" ]; then
-    rm -rf "$run_dir"
-    mkdir -p "$run_dir"
-    cp "$demo_dir/customer.SFD" "$run_dir/"
-    cp -r "$demo_dir/DBDEMOS" "$run_dir/"
-    echo "Generating $records customers in $run_dir ..."
-    "$demo_dir/MakeCustomers" "$run_dir" "$records"
-    touch "$run_dir/.filled"
-  fi
+  filled_folder "$run_dir" "$records"
+elif [ -z "$has_display" ]; then
+  run_dir=$build/demo-sample
+  filled_folder "$run_dir" sample
 fi
 cd "$run_dir"   # customer.SFD and DBDEMOS are found here
-if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+if [ -n "$has_display" ]; then
   exec "$demo_dir/MemoryTableDemo"
 fi
 

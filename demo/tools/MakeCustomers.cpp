@@ -2,11 +2,13 @@
 // can be tried on a large table.
 //
 //   MakeCustomers <folder> <count>
+//   MakeCustomers <folder> sample
 //
 // The folder holds the demo's run files (customer.SFD and DBDEMOS). The customers are the sample
 // rows of DBDEMOS/customer.db over and over, each with a customer number of its own (10000000,
-// 10000001, ...), written in one transaction through the record store's import. A table that
-// already holds records is left as it is.
+// 10000001, ...), written in one transaction through the record store's import; "sample" adds the
+// sample rows once, as they are (what the demo's "Add Datas" adds). A table that already holds
+// records is left as it is.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -43,12 +45,13 @@ std::vector<std::vector<std::string>> SampleRows(const TSchema& Schema) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: MakeCustomers <folder> <count>\n";
+    std::cerr << "usage: MakeCustomers <folder> <count> | MakeCustomers <folder> sample\n";
     return 2;
   }
+  const bool SampleOnly = std::string(argv[2]) == "sample";
   char* End = nullptr;
-  const long long Count = std::strtoll(argv[2], &End, 10);
-  if (End == argv[2] || *End != '\0' || Count < 0 || Count > MaxCount) {
+  const long long Count = SampleOnly ? 0 : std::strtoll(argv[2], &End, 10);
+  if (!SampleOnly && (End == argv[2] || *End != '\0' || Count < 0 || Count > MaxCount)) {
     std::cerr << "MakeCustomers: the count must be a number from 0 to " << MaxCount << ", not \"" << argv[2] << "\"\n";
     return 2;
   }
@@ -63,11 +66,12 @@ int main(int argc, char** argv) {
     }
     const auto Rows = SampleRows(Schema);
     const int KeyField = Schema.KeyFields.at(0);
+    const long long Total = SampleOnly ? static_cast<long long>(Rows.size()) : Count;
     long long Next = 0;
     const long long Added = Store.Import([&](std::vector<std::string>& Fields) {
-      if (Next == Count) return false;
+      if (Next == Total) return false;
       Fields = Rows[static_cast<size_t>(Next % static_cast<long long>(Rows.size()))];
-      Fields[static_cast<size_t>(KeyField)] = std::to_string(FirstCustomerNumber + Next);
+      if (!SampleOnly) Fields[static_cast<size_t>(KeyField)] = std::to_string(FirstCustomerNumber + Next);
       ++Next;
       return true;
     });
