@@ -197,6 +197,33 @@ TEST_F(DemoGridTest, NavigatorInsertOpensTheInsertRowAndPostStoresTheNewCustomer
   EXPECT_EQ(Count(), std::to_string(Numbers.size() + 1));
 }
 
+TEST_F(DemoGridTest, AnInsertWithAKeyThatExistsIsRefusedAndNothingTypedIsLost) {
+  Start();
+  Import();
+  const std::string Taken = Text(0, 1);
+  ClickNavigator(nbAdd);
+  Type(Taken.c_str());
+  Key(Qt::Key_Return);
+  Type("Second Company");
+  Key(Qt::Key_Return);
+  ClickNavigator(nbSave);
+  EXPECT_NE(Dialogs->LastText().find(Taken), std::string::npos) << "the refusal names the key: " << Dialogs->Trace();
+  EXPECT_EQ(State(), "Insert") << "the record stays pending";
+  EXPECT_EQ(Text(0, 0), Taken);
+  EXPECT_EQ(Text(1, 0), "Second Company");
+  EXPECT_EQ(Count(), std::to_string(Numbers.size()));
+  EXPECT_NE(Stored(Taken, "Company"), "Second Company") << "the stored customer is untouched";
+
+  // The person mends the key and posts again.
+  ClickCell(0, 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  Type("9998");
+  ClickNavigator(nbSave);
+  EXPECT_EQ(State(), "Browse");
+  EXPECT_EQ(Stored("9998", "Company"), "Second Company");
+  EXPECT_EQ(Count(), std::to_string(Numbers.size() + 1));
+}
+
 TEST_F(DemoGridTest, FilterOrderAndEmptyTableReachTheGrid) {
   Start();
   Import();
