@@ -3,6 +3,9 @@
 // demo's own buttons, with what the grid then shows read back from its cells and pixels. With
 // QF_SCREENSHOT_DIR set, pictures of the main moments are saved there.
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <algorithm>
+#include <functional>
 #include <QComboBox>
 #include <QImage>
 #include <cstdlib>
@@ -297,4 +300,45 @@ TEST_F(DemoGridTest, TwoProgramsOnOneTable) {
   Other->QorFileDBNavigator1->BtnNextClick(nullptr);
   EXPECT_EQ(Other->Label2->Caption(), Less);
   Other.reset();
+}
+
+// The window read as a screen reader reads it, through the platform's accessibility interface:
+// every node of the tree under the main window, in order, as "role|name|value".
+TEST_F(DemoGridTest, AScreenReaderReadsTheWindowAsAPersonSeesIt) {
+  Start();
+  Import();
+  std::vector<std::string> Nodes;
+  std::function<void(QAccessibleInterface*)> Walk = [&](QAccessibleInterface* I) {
+    if (I == nullptr || I->state().invisible) return;
+    Nodes.push_back(std::to_string(I->role()) + "|" + I->text(QAccessible::Name).toStdString() + "|" +
+                    I->text(QAccessible::Value).toStdString());
+    for (int C = 0; C < I->childCount(); ++C) Walk(I->child(C));
+  };
+  QAccessibleInterface* Window = QAccessible::queryAccessibleInterface(WidgetOf(Form.get()));
+  ASSERT_NE(Window, nullptr);
+  EXPECT_EQ(Window->role(), QAccessible::Window);
+  EXPECT_EQ(Window->text(QAccessible::Name).toStdString(), "Memory Table Demo App");
+  Walk(Window);
+  const auto Has = [&](QAccessible::Role Role, const std::string& Name, const std::string& Value) {
+    const std::string Node = std::to_string(Role) + "|" + Name + "|" + Value;
+    return std::find(Nodes.begin(), Nodes.end(), Node) != Nodes.end();
+  };
+  // The grid: its titles as column headers, each shown cell named by title and row with its text.
+  for (int C = 0; C < Columns; ++C) {
+    const std::string Title = Grid()->Columns()->GetColumn(C)->Title();
+    EXPECT_TRUE(Has(QAccessible::ColumnHeader, Title, Title)) << Title;
+  }
+  EXPECT_TRUE(Has(QAccessible::Cell, "公司名稱, row 1", Text(1, 0)));
+  EXPECT_TRUE(Has(QAccessible::Cell, "City, row 3", Text(4, 2)));
+  // The bottom line: the count's two labels, the key edit named by its label, the navigator.
+  EXPECT_TRUE(Has(QAccessible::StaticText, "Record Count : ", ""));
+  EXPECT_TRUE(Has(QAccessible::StaticText, std::to_string(Numbers.size()), ""));
+  EXPECT_TRUE(Has(QAccessible::EditableText, "CustNo", Text(0, 0)));
+  for (const char* Button : {"First", "Prior", "Next", "Last", "Insert", "Edit", "Delete", "Query", "Post", "Cancel"})
+    EXPECT_TRUE(Has(QAccessible::Button, Button, "")) << Button;
+  // The demo's own controls.
+  EXPECT_TRUE(Has(QAccessible::Button, "Add Datas", ""));
+  EXPECT_TRUE(Has(QAccessible::EditableText, "條件1.", "過濾客戶開始條件,CustNo,1,2,>=,13,"));
+  EXPECT_TRUE(Has(QAccessible::Grouping, "資料排序", ""));
+  EXPECT_TRUE(Has(QAccessible::RadioButton, "Key Value : 小 ---> 大", ""));
 }
