@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "engine/FileDataSet.h"
@@ -164,9 +166,9 @@ class TPgConnection {
       FConn = nullptr;
       throw EEngineError(Server() + " cannot be reached: " + Why);
     }
-    PQsetClientEncoding(FConn, "UTF8");
     // The server's notices ("already exists, skipping") are not for the user of a data set.
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    SetUp();
   }
   ~TPgConnection() { PQfinish(FConn); }
   TPgConnection(const TPgConnection&) = delete;
@@ -213,13 +215,45 @@ class TPgConnection {
   }
 
   bool InTransaction() const { return PQtransactionStatus(FConn) != PQTRANS_IDLE; }
+  bool Connected() const { return PQstatus(FConn) == CONNECTION_OK; }
+
+  // A setting of the session ("SET ..."), made now and again on every new connection.
+  void Setting(const std::string& Sql) {
+    for (std::string& S : FSettings)
+      if (S.compare(0, S.find('='), Sql, 0, Sql.find('=')) == 0) {
+        S = Sql;
+        Exec(Sql);
+        return;
+      }
+    FSettings.push_back(Sql);
+    Exec(Sql);
+  }
+
+  // Connects again with the same parameters and settings; false while the server cannot be
+  // reached.
+  bool Reconnect() {
+    PQreset(FConn);
+    if (!Connected()) return false;
+    try {
+      SetUp();
+      return true;
+    } catch (const EEngineError&) {
+      return false;
+    }
+  }
+
+  PGconn* Get() const { return FConn; }
 
  private:
+  void SetUp() {
+    PQsetClientEncoding(FConn, "UTF8");
+    for (const std::string& S : FSettings) Exec(S);
+  }
+
   std::string FConnInfo, FServer;
   PGconn* FConn = nullptr;
+  std::vector<std::string> FSettings;
 };
-
-namespace {
 
 // BEGIN on creation, ROLLBACK on destruction unless committed.
 class TPgTransaction {
@@ -243,6 +277,8 @@ class TPgTransaction {
   bool FDone = false;
 };
 
+namespace {
+
 const char* const Snapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
 
 }  // namespace
@@ -257,7 +293,7 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Sche
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
   CreateOrCheckTables();
   SetRelaxedDurability(RelaxedDurability);
-  FDb->Exec("SET lock_timeout = " + std::to_string(BusyWaitMs));
+  FDb->Setting("SET lock_timeout = " + std::to_string(BusyWaitMs));
 
   std::random_device Rd;
   FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
@@ -286,7 +322,7 @@ void TPgStore::CheckNames() const {
 }
 
 void TPgStore::SetRelaxedDurability(bool Relaxed) {
-  FDb->Exec(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
+  FDb->Setting(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
 }
 
 void TPgStore::CreateOrCheckTables() {
@@ -491,6 +527,43 @@ void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey,
   if (Seq % 1024 == 0 && Seq > LogKeep) FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TParams().Int(Seq - LogKeep));
 }
 
+void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
+  try {
+    Tx.Commit();
+    return;
+  } catch (const EEngineError&) {
+    if (FDb->Connected()) throw;  // the server refused the commit: nothing was stored
+  }
+  // The connection broke after COMMIT was sent: the server may have committed or not. Its log
+  // says which once our old session is over, which the writers' lock waits for.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InDoubtWaitMs);
+  do {
+    if (!FDb->Reconnect()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    try {
+      TPgTransaction Check(*FDb);
+      FDb->Exec("SET LOCAL lock_timeout = " + std::to_string(InDoubtWaitMs));
+      FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
+      const bool Stored =
+          FDb->Run("SELECT 1 FROM " + FLog + " WHERE seq = $1 AND origin = $2", TParams().Int(Seq).Int(FOrigin)).Rows() > 0;
+      Check.Commit();
+      if (Stored) return;
+      throw EEngineError("The connection to " + FDb->Server("the") +
+                         " broke while the change was being stored, and the server did not store it. The "
+                         "connection is back; post the change again");
+    } catch (const EPgUniqueViolation&) {
+    } catch (const EEngineError&) {
+      if (FDb->Connected()) throw;
+    }
+  } while (std::chrono::steady_clock::now() < Deadline);
+  throw EEngineError("The connection to " + FDb->Server("the") +
+                     " broke while the change was being stored, and the server cannot be reached to tell whether "
+                     "it was stored. Close the table and open it again once the server can be reached, and look "
+                     "at the record before you enter the change again");
+}
+
 namespace {
 
 std::string InsertSql(const std::string& Table, const TSchema& Schema, TPgConnection& Db) {
@@ -519,7 +592,7 @@ TWriteResult TPgStore::Insert(std::string_view Key, const std::vector<std::strin
     return R;
   }
   FinishLogEntry(R.LogSeq, R.Rid, {}, false);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -555,7 +628,7 @@ TWriteResult TPgStore::Update(int64_t Rid, int64_t Version, std::string_view Old
     return R;
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -573,7 +646,7 @@ TWriteResult TPgStore::Delete(int64_t Rid, int64_t Version, std::string_view Old
     return R;
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -604,7 +677,7 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
     ++Count;
   }
   FinishLogEntry(Seq, 0, {}, false);
-  Tx.Commit();
+  CommitWrite(Tx, Seq);
   return Count;
 }
 

@@ -24,10 +24,14 @@
 #include "platform/recordengine/Schema.h"
 
 class TPgConnection;
+class TPgTransaction;
 
 class TPgStore final : public TRecordStore {
  public:
   static constexpr int BusyWaitMs = 500;
+  // How long a write whose connection broke during its commit waits for the server to say
+  // whether it was stored.
+  static constexpr int InDoubtWaitMs = 30000;
 
   TPgStore(const TSchema& Schema, bool RelaxedDurability);
   ~TPgStore() override;
@@ -59,6 +63,10 @@ class TPgStore final : public TRecordStore {
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   // In a write transaction: takes the writers' lock and returns the newest log entry.
   int64_t BeginLogEntry();
+  // Commits a write whose log entry is Seq. When the connection breaks during the commit, it
+  // connects again and reads the log: the write returns if the server stored it and fails if
+  // not, so it is never both and never silently lost.
+  void CommitWrite(TPgTransaction& Tx, int64_t Seq);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
   // Runs a query in batches through a cursor, in the transaction that must be open.

@@ -3,6 +3,12 @@
 // The cases that only a server has (reaching it, passwords, its locks) follow the list.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "platform/recordengine/RecordStore.h"
 #include "tests/recordengine/EngineFixture.h"
 #include "tests/recordengine/PgTestServer.h"
@@ -391,4 +397,75 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
   E->Post();
   auto Again = OpenEngine();
   EXPECT_EQ(Column(*Again, "Company"), "after");
+}
+
+TEST_F(PgEngine, APostWhoseCommitTheServerDidNotFinishIsReportedAsNotStoredAndCanBePostedAgain) {
+  auto E = OpenEngine();
+  // The server's session ends inside the commit of a record named "die", before the commit holds.
+  TPgTestServer::Server().Exec(
+      "CREATE FUNCTION " + FSchemaName + ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+      "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
+      "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " + FSchemaName +
+      ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE FUNCTION " +
+      FSchemaName + ".die()");
+  E->Insert();
+  E->SetFieldValue("CustNo", "10");
+  E->SetFieldValue("Company", "die");
+  const std::string Error = ErrorOf([&] { E->Post(); });
+  EXPECT_NE(Error.find("broke while the change was being stored, and the server did not store it. The connection is "
+                       "back; post the change again"),
+            std::string::npos)
+      << Error;
+  EXPECT_EQ(E->GetState().ToString(), "Insert");
+  E->SetFieldValue("Company", "lives");
+  E->Post();  // on the connection the failed commit made again
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again, "Company"), "lives");
+}
+
+TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowledged) {
+  auto E = OpenEngine();
+  std::atomic<bool> Stop{false};
+  std::atomic<int> Kills{0};
+  // Another connection ends every other session at random moments, in the middle of the posts.
+  std::thread Killer([&] {
+    PGconn* C = PQconnectdb(TPgTestServer::Server().ConnInfo().c_str());
+    std::minstd_rand Random(42);
+    while (!Stop && PQstatus(C) == CONNECTION_OK) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 + Random() % 30));
+      PGresult* R = PQexec(C,
+                           "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                           "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+      if (PQresultStatus(R) == PGRES_TUPLES_OK) Kills += std::atoi(PQgetvalue(R, 0, 0));
+      PQclear(R);
+    }
+    PQfinish(C);
+  });
+  std::vector<int> Acknowledged, Failed;
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int Key = 1; (Kills < 40 || Key <= 200) && std::chrono::steady_clock::now() < Until; ++Key) {
+    try {
+      Add(*E, std::to_string(Key));
+      Acknowledged.push_back(Key);
+    } catch (const EEngineError&) {
+      Failed.push_back(Key);
+      E->Cancel();
+      E->Close();
+      while (std::chrono::steady_clock::now() < Until) try {
+          E->Open();
+          break;
+        } catch (const EEngineError&) {
+        }
+    }
+  }
+  Stop = true;
+  Killer.join();
+  EXPECT_GE(Kills, 10);
+  EXPECT_FALSE(Failed.empty()) << "some posts met an ended session";
+  EXPECT_GT(Acknowledged.size(), Failed.size());
+  auto Check = OpenEngine();
+  std::string Want;
+  std::sort(Acknowledged.begin(), Acknowledged.end());
+  for (int Key : Acknowledged) Want += (Want.empty() ? "" : ",") + std::to_string(Key);
+  EXPECT_EQ(Column(*Check), Want) << "every acknowledged post once, no failed one";
 }
