@@ -283,7 +283,8 @@ const char* const Snapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
 
 }  // namespace
 
-TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Schema) {
+TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
+    : FSchema(Schema), FCommits(ProcessCommitCount(Schema.ServerConnection() + '\n' + Schema.TableName)) {
   CheckNames();
   FDb = std::make_unique<TPgConnection>(Schema);
   FTable = FDb->Quote(Schema.TableName);
@@ -294,6 +295,8 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Sche
   CreateOrCheckTables();
   SetRelaxedDurability(RelaxedDurability);
   FDb->Setting("SET lock_timeout = " + std::to_string(BusyWaitMs));
+  FChannelName = "qf_log_" + Schema.TableName;
+  FDb->Setting("LISTEN " + FLog);
 
   std::random_device Rd;
   FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
@@ -523,13 +526,17 @@ void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey,
     P.Bytes(OldKey);
   else
     P.Null(ByteaType);
-  FDb->Run("INSERT INTO " + FLog + " (seq, rid, origin, oldkey) VALUES ($1, $2, $3, $4)", P);
+  // The notice goes out when the write commits, to every engine listening for this table.
+  P.Text(FChannelName);
+  FDb->Run("INSERT INTO " + FLog + " (seq, rid, origin, oldkey) SELECT $1, $2, $3, $4 FROM pg_notify($5, '')", P);
+  FWroteSinceChanges = true;
   if (Seq % 1024 == 0 && Seq > LogKeep) FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TParams().Int(Seq - LogKeep));
 }
 
 void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
   try {
     Tx.Commit();
+    FCommits->fetch_add(1);
     return;
   } catch (const EEngineError&) {
     if (FDb->Connected()) throw;  // the server refused the commit: nothing was stored
@@ -538,6 +545,7 @@ void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
   // says which once our old session is over, which the writers' lock waits for.
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InDoubtWaitMs);
   do {
+    FNoticed = true;  // notices to the old session are gone
     if (!FDb->Reconnect()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
@@ -549,7 +557,10 @@ void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
       const bool Stored =
           FDb->Run("SELECT 1 FROM " + FLog + " WHERE seq = $1 AND origin = $2", TParams().Int(Seq).Int(FOrigin)).Rows() > 0;
       Check.Commit();
-      if (Stored) return;
+      if (Stored) {
+        FCommits->fetch_add(1);
+        return;
+      }
       throw EEngineError("The connection to " + FDb->Server("the") +
                          " broke while the change was being stored, and the server did not store it. The "
                          "connection is back; post the change again");
@@ -681,11 +692,52 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
   return Count;
 }
 
+bool TPgStore::MayHaveChanges() const {
+  if (FWroteSinceChanges || FNoticed || FCommits->load() != FSeenCommits) return true;
+  TakeNotices();
+  // A notice reaches this connection a moment after the other connection's commit returned, so
+  // a look older than LookInterval reads the log anyway: a move a person makes sees every post
+  // that committed before it, while a program stepping fast sees another one's post as soon as
+  // its notice is in.
+  return FNoticed || std::chrono::steady_clock::now() - FLastLook >= LookInterval;
+}
+
+void TPgStore::TakeNotices() const {
+  PGconn* C = FDb->Get();
+  if (!PQconsumeInput(C)) {
+    FNoticed = true;  // the next read reports the connection's fault
+    return;
+  }
+  while (PGnotify* N = PQnotifies(C)) {
+    if (N->be_pid != PQbackendPID(C)) FNoticed = true;  // not our own writes
+    PQfreemem(N);
+  }
+}
+
 bool TPgStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   Out.clear();
-  TPgTransaction Tx(*FDb, Snapshot);
+  // Notices that came before this read are answered by it; later ones make the next move read.
+  TakeNotices();
+  const bool Wrote = std::exchange(FWroteSinceChanges, false);
+  const bool Noticed = std::exchange(FNoticed, false);
+  FSeenCommits = FCommits->load();
+  try {
+    const bool Complete = ReadLog(Position, Out, NewPosition);
+    FLastLook = std::chrono::steady_clock::now();
+    return Complete;
+  } catch (...) {
+    FWroteSinceChanges = Wrote;
+    FNoticed = Noticed;
+    throw;
+  }
+}
+
+bool TPgStore::ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
+  // Mostly nothing is new: one statement tells, without a transaction around it.
   NewPosition = LogMax();
   if (NewPosition <= Position) return true;
+  TPgTransaction Tx(*FDb, Snapshot);
+  NewPosition = LogMax();
   const TPgResult Min = FDb->Run("SELECT min(seq) FROM " + FLog, TParams());
   if (!Min.IsNull(0, 0) && Min.Int(0, 0) > Position + 1) return false;
   const TPgResult R = FDb->Run("SELECT rid, oldkey FROM " + FLog + " WHERE seq > $1 AND origin <> $2 ORDER BY seq",

@@ -17,6 +17,8 @@
 // else for longer than BusyWaitMs makes the write fail as busy, as on SQLite.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,9 @@ class TPgStore final : public TRecordStore {
   int64_t Import(const std::function<bool(std::vector<std::string>& Fields)>& Next) override;
 
   bool ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) override;
+  // From the notices the server has already sent, without asking it: true after a write of this
+  // store, or when another connection wrote to the table since the last ReadChanges.
+  bool MayHaveChanges() const override;
 
   std::string IntegrityCheck() override;
 
@@ -69,6 +74,9 @@ class TPgStore final : public TRecordStore {
   void CommitWrite(TPgTransaction& Tx, int64_t Seq);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
+  bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
+  // Reads what the server sent without waiting and notes notices of other connections' writes.
+  void TakeNotices() const;
   // Runs a query in batches through a cursor, in the transaction that must be open.
   void ForEachRow(const std::string& Sql, const TRowVisitor& Visit);
 
@@ -77,4 +85,13 @@ class TPgStore final : public TRecordStore {
   int64_t FOrigin = 0;
   // Quoted names and the statements built from them.
   std::string FTable, FLog, FColumns, FSelect;
+  // Every write notifies the channel named after the log table; every store listens to it.
+  std::string FChannelName;
+  bool FWroteSinceChanges = true;
+  mutable bool FNoticed = true;  // true until the first ReadChanges
+  // Commits of every store of this process on this table, as on SQLite: engines of one program
+  // see each other's posts at once, without waiting for the notice.
+  std::shared_ptr<std::atomic<uint64_t>> FCommits;
+  uint64_t FSeenCommits = 0;
+  std::chrono::steady_clock::time_point FLastLook;
 };
