@@ -9,7 +9,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/DbMethods.h"
 #include "platform/recordengine/RecordStore.h"
+#include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
 #include "tests/recordengine/PgTestServer.h"
 
@@ -294,6 +296,76 @@ TEST_P(EngineContract, ManyRecordsReadThroughEveryPathBelongToTheirRecords) {
   E->SetOrderByDesc(true);
   E->GotoRecNo(2);
   EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), std::to_string(Records / 7 * 7 - 7));
+}
+
+TEST_P(EngineContract, AccessRulesAndTriggersGuardEveryWrite) {
+  Dir.Write("rights.acc", "user Explorer: read\nuser Clerk: insert\ndefault: all\n");
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  std::string AbortAt, Fired;
+  for (int M : {trgBeforePost, trgAfterPost, trgBeforeDelete}) {
+    auto* Item = static_cast<TDbProcItem*>(Methods.Add());
+    Item->SetBeATrigger(true);
+    Item->SetTriggerTime(static_cast<TCallTriggerTiming>(M));
+    Item->SetProcDescrip(CallTriggerTimingInfo().NameOf(M).substr(3));
+    Item->OnExecuteProc = [&](TDbProcItem* Sender, std::string User, bool& Abort) {
+      Fired += Sender->ProcDescrip() + ":" + User + ";";
+      Abort = Sender->ProcDescrip() == AbortAt;
+    };
+  }
+  auto E = OpenEngine();
+  Add(*E, "1");
+  E->SetDbMethods(&Methods);
+  E->SetAccessUser("Explorer");
+  E->LoadAccessFile(Dir.File("rights.acc"));
+  EXPECT_TRUE(E->GetDataReadOnly() == true);
+  EXPECT_NE(ErrorOf([&] { E->Insert(); }).find("User \"Explorer\" may not insert records"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("may not delete records"), std::string::npos);
+  E->SetAccessUser("Clerk");
+  Add(*E, "2");
+  EXPECT_NE(ErrorOf([&] { E->Edit(); }).find("User \"Clerk\" may not edit records"), std::string::npos);
+  EXPECT_EQ(Fired, "BeforePost:Clerk;AfterPost:Clerk;") << "triggers run with the access user as caller";
+  E->SetAccessUser("Boss");
+  AbortAt = "BeforePost";
+  E->Insert();
+  E->SetFieldValue("CustNo", "3");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), "Trigger \"BeforePost\" (BeforePost) stopped the post; nothing was changed");
+  E->Cancel();
+  AbortAt = "BeforeDelete";
+  E->GotoRecNo(1);
+  EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("stopped the delete"), std::string::npos);
+  AbortAt = "AfterPost";  // too late to undo
+  Add(*E, "4");
+  E->SetDbMethods(nullptr);
+  auto Other = OpenEngine();
+  EXPECT_EQ(Column(*Other), "1,2,4") << "only what the rules and triggers let through was stored";
+}
+
+TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
+  auto A = OpenEngine("A");
+  for (const char* K : {"1005", "1216", "2532", "4510", "4601", "9999", "5"}) Add(*A, K, std::string("Co") + K);
+  auto B = OpenEngine("B");
+  ASSERT_TRUE(B->AddFilterCommand("from,CustNo,1,2,>=,13,") == true);
+  ASSERT_TRUE(B->AddFilterCommand("to,CustNo,1,2,<=,45,") == true);
+  B->SetFiltered(true);
+  EXPECT_EQ(Column(*B), "2532,4510");
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 2);
+  Add(*A, "3000", "new");
+  Change(*A, 4, "Company", "changed");  // "2532"
+  B->GotoFilteredPosition(2);  // takes the record's stored values
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
+  B->First();  // a move brings the view up to date, filter applied
+  EXPECT_EQ(Column(*B), "2532,3000,4510");
+  EXPECT_EQ(Column(*B, "Company"), "changed,new,Co4510");
+  B->GotoRecNo(3);
+  EXPECT_EQ(B->GetRecNo().ToInteger(), 3);
+  B->SetOrderByDesc(true);
+  EXPECT_EQ(B->GetRecNo().ToInteger(), 1) << "the cursor stays on its record in the other order";
+  EXPECT_EQ(Column(*B), "4510,3000,2532");
+  B->SetFiltered(false);
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 8);
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
 }
 
 // ---- Only on a server ---------------------------------------------------------------------------
