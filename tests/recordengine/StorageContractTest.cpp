@@ -13,7 +13,7 @@
 #include "platform/recordengine/RecordStore.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
-#include "tests/recordengine/PgTestServer.h"
+#include "tests/support/PgTestServer.h"
 
 namespace {
 
