@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "engine/FileDataSet.h"
@@ -164,9 +166,9 @@ class TPgConnection {
       FConn = nullptr;
       throw EEngineError(Server() + " cannot be reached: " + Why);
     }
-    PQsetClientEncoding(FConn, "UTF8");
     // The server's notices ("already exists, skipping") are not for the user of a data set.
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    SetUp();
   }
   ~TPgConnection() { PQfinish(FConn); }
   TPgConnection(const TPgConnection&) = delete;
@@ -213,13 +215,45 @@ class TPgConnection {
   }
 
   bool InTransaction() const { return PQtransactionStatus(FConn) != PQTRANS_IDLE; }
+  bool Connected() const { return PQstatus(FConn) == CONNECTION_OK; }
+
+  // A setting of the session ("SET ..."), made now and again on every new connection.
+  void Setting(const std::string& Sql) {
+    for (std::string& S : FSettings)
+      if (S.compare(0, S.find('='), Sql, 0, Sql.find('=')) == 0) {
+        S = Sql;
+        Exec(Sql);
+        return;
+      }
+    FSettings.push_back(Sql);
+    Exec(Sql);
+  }
+
+  // Connects again with the same parameters and settings; false while the server cannot be
+  // reached.
+  bool Reconnect() {
+    PQreset(FConn);
+    if (!Connected()) return false;
+    try {
+      SetUp();
+      return true;
+    } catch (const EEngineError&) {
+      return false;
+    }
+  }
+
+  PGconn* Get() const { return FConn; }
 
  private:
+  void SetUp() {
+    PQsetClientEncoding(FConn, "UTF8");
+    for (const std::string& S : FSettings) Exec(S);
+  }
+
   std::string FConnInfo, FServer;
   PGconn* FConn = nullptr;
+  std::vector<std::string> FSettings;
 };
-
-namespace {
 
 // BEGIN on creation, ROLLBACK on destruction unless committed.
 class TPgTransaction {
@@ -243,11 +277,14 @@ class TPgTransaction {
   bool FDone = false;
 };
 
+namespace {
+
 const char* const Snapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
 
 }  // namespace
 
-TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Schema) {
+TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
+    : FSchema(Schema), FCommits(ProcessCommitCount(Schema.ServerConnection() + '\n' + Schema.TableName)) {
   CheckNames();
   FDb = std::make_unique<TPgConnection>(Schema);
   FTable = FDb->Quote(Schema.TableName);
@@ -257,7 +294,9 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability) : FSchema(Sche
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
   CreateOrCheckTables();
   SetRelaxedDurability(RelaxedDurability);
-  FDb->Exec("SET lock_timeout = " + std::to_string(BusyWaitMs));
+  FDb->Setting("SET lock_timeout = " + std::to_string(BusyWaitMs));
+  FChannelName = "qf_log_" + Schema.TableName;
+  FDb->Setting("LISTEN " + FLog);
 
   std::random_device Rd;
   FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
@@ -286,7 +325,7 @@ void TPgStore::CheckNames() const {
 }
 
 void TPgStore::SetRelaxedDurability(bool Relaxed) {
-  FDb->Exec(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
+  FDb->Setting(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
 }
 
 void TPgStore::CreateOrCheckTables() {
@@ -487,8 +526,53 @@ void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey,
     P.Bytes(OldKey);
   else
     P.Null(ByteaType);
-  FDb->Run("INSERT INTO " + FLog + " (seq, rid, origin, oldkey) VALUES ($1, $2, $3, $4)", P);
+  // The notice goes out when the write commits, to every engine listening for this table.
+  P.Text(FChannelName);
+  FDb->Run("INSERT INTO " + FLog + " (seq, rid, origin, oldkey) SELECT $1, $2, $3, $4 FROM pg_notify($5, '')", P);
+  FWroteSinceChanges = true;
   if (Seq % 1024 == 0 && Seq > LogKeep) FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TParams().Int(Seq - LogKeep));
+}
+
+void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
+  try {
+    Tx.Commit();
+    FCommits->fetch_add(1);
+    return;
+  } catch (const EEngineError&) {
+    if (FDb->Connected()) throw;  // the server refused the commit: nothing was stored
+  }
+  // The connection broke after COMMIT was sent: the server may have committed or not. Its log
+  // says which once our old session is over, which the writers' lock waits for.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InDoubtWaitMs);
+  do {
+    FNoticed = true;  // notices to the old session are gone
+    if (!FDb->Reconnect()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    try {
+      TPgTransaction Check(*FDb);
+      FDb->Exec("SET LOCAL lock_timeout = " + std::to_string(InDoubtWaitMs));
+      FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
+      const bool Stored =
+          FDb->Run("SELECT 1 FROM " + FLog + " WHERE seq = $1 AND origin = $2", TParams().Int(Seq).Int(FOrigin)).Rows() > 0;
+      Check.Commit();
+      if (Stored) {
+        FCommits->fetch_add(1);
+        return;
+      }
+      throw EEngineError("The connection to " + FDb->Server("the") +
+                         " broke while the change was being stored, and the server did not store it. The "
+                         "connection is back; post the change again");
+    } catch (const EPgUniqueViolation&) {
+    } catch (const EEngineError&) {
+      if (FDb->Connected()) throw;
+    }
+  } while (std::chrono::steady_clock::now() < Deadline);
+  throw EEngineError("The connection to " + FDb->Server("the") +
+                     " broke while the change was being stored, and the server cannot be reached to tell whether "
+                     "it was stored. Close the table and open it again once the server can be reached, and look "
+                     "at the record before you enter the change again");
 }
 
 namespace {
@@ -519,7 +603,7 @@ TWriteResult TPgStore::Insert(std::string_view Key, const std::vector<std::strin
     return R;
   }
   FinishLogEntry(R.LogSeq, R.Rid, {}, false);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -555,7 +639,7 @@ TWriteResult TPgStore::Update(int64_t Rid, int64_t Version, std::string_view Old
     return R;
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -573,7 +657,7 @@ TWriteResult TPgStore::Delete(int64_t Rid, int64_t Version, std::string_view Old
     return R;
   }
   FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  Tx.Commit();
+  CommitWrite(Tx, R.LogSeq);
   return R;
 }
 
@@ -604,15 +688,56 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
     ++Count;
   }
   FinishLogEntry(Seq, 0, {}, false);
-  Tx.Commit();
+  CommitWrite(Tx, Seq);
   return Count;
+}
+
+bool TPgStore::MayHaveChanges() const {
+  if (FWroteSinceChanges || FNoticed || FCommits->load() != FSeenCommits) return true;
+  TakeNotices();
+  // A notice reaches this connection a moment after the other connection's commit returned, so
+  // a look older than LookInterval reads the log anyway: a move a person makes sees every post
+  // that committed before it, while a program stepping fast sees another one's post as soon as
+  // its notice is in.
+  return FNoticed || std::chrono::steady_clock::now() - FLastLook >= LookInterval;
+}
+
+void TPgStore::TakeNotices() const {
+  PGconn* C = FDb->Get();
+  if (!PQconsumeInput(C)) {
+    FNoticed = true;  // the next read reports the connection's fault
+    return;
+  }
+  while (PGnotify* N = PQnotifies(C)) {
+    if (N->be_pid != PQbackendPID(C)) FNoticed = true;  // not our own writes
+    PQfreemem(N);
+  }
 }
 
 bool TPgStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   Out.clear();
-  TPgTransaction Tx(*FDb, Snapshot);
+  // Notices that came before this read are answered by it; later ones make the next move read.
+  TakeNotices();
+  const bool Wrote = std::exchange(FWroteSinceChanges, false);
+  const bool Noticed = std::exchange(FNoticed, false);
+  FSeenCommits = FCommits->load();
+  try {
+    const bool Complete = ReadLog(Position, Out, NewPosition);
+    FLastLook = std::chrono::steady_clock::now();
+    return Complete;
+  } catch (...) {
+    FWroteSinceChanges = Wrote;
+    FNoticed = Noticed;
+    throw;
+  }
+}
+
+bool TPgStore::ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
+  // Mostly nothing is new: one statement tells, without a transaction around it.
   NewPosition = LogMax();
   if (NewPosition <= Position) return true;
+  TPgTransaction Tx(*FDb, Snapshot);
+  NewPosition = LogMax();
   const TPgResult Min = FDb->Run("SELECT min(seq) FROM " + FLog, TParams());
   if (!Min.IsNull(0, 0) && Min.Int(0, 0) > Position + 1) return false;
   const TPgResult R = FDb->Run("SELECT rid, oldkey FROM " + FLog + " WHERE seq > $1 AND origin <> $2 ORDER BY seq",

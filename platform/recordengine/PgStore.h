@@ -17,6 +17,8 @@
 // else for longer than BusyWaitMs makes the write fail as busy, as on SQLite.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,10 +26,14 @@
 #include "platform/recordengine/Schema.h"
 
 class TPgConnection;
+class TPgTransaction;
 
 class TPgStore final : public TRecordStore {
  public:
   static constexpr int BusyWaitMs = 500;
+  // How long a write whose connection broke during its commit waits for the server to say
+  // whether it was stored.
+  static constexpr int InDoubtWaitMs = 30000;
 
   TPgStore(const TSchema& Schema, bool RelaxedDurability);
   ~TPgStore() override;
@@ -50,6 +56,9 @@ class TPgStore final : public TRecordStore {
   int64_t Import(const std::function<bool(std::vector<std::string>& Fields)>& Next) override;
 
   bool ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) override;
+  // From the notices the server has already sent, without asking it: true after a write of this
+  // store, or when another connection wrote to the table since the last ReadChanges.
+  bool MayHaveChanges() const override;
 
   std::string IntegrityCheck() override;
 
@@ -59,8 +68,15 @@ class TPgStore final : public TRecordStore {
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   // In a write transaction: takes the writers' lock and returns the newest log entry.
   int64_t BeginLogEntry();
+  // Commits a write whose log entry is Seq. When the connection breaks during the commit, it
+  // connects again and reads the log: the write returns if the server stored it and fails if
+  // not, so it is never both and never silently lost.
+  void CommitWrite(TPgTransaction& Tx, int64_t Seq);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
+  bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
+  // Reads what the server sent without waiting and notes notices of other connections' writes.
+  void TakeNotices() const;
   // Runs a query in batches through a cursor, in the transaction that must be open.
   void ForEachRow(const std::string& Sql, const TRowVisitor& Visit);
 
@@ -69,4 +85,13 @@ class TPgStore final : public TRecordStore {
   int64_t FOrigin = 0;
   // Quoted names and the statements built from them.
   std::string FTable, FLog, FColumns, FSelect;
+  // Every write notifies the channel named after the log table; every store listens to it.
+  std::string FChannelName;
+  bool FWroteSinceChanges = true;
+  mutable bool FNoticed = true;  // true until the first ReadChanges
+  // Commits of every store of this process on this table, as on SQLite: engines of one program
+  // see each other's posts at once, without waiting for the notice.
+  std::shared_ptr<std::atomic<uint64_t>> FCommits;
+  uint64_t FSeenCommits = 0;
+  std::chrono::steady_clock::time_point FLastLook;
 };

@@ -16,6 +16,7 @@
 // behind. A store is owned by one engine and keeps no record data of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,10 @@ class TRecordStore {
   // The storage's own check of its data ("ok" when sound).
   virtual std::string IntegrityCheck() = 0;
 };
+
+// One count per table of the commits made through the stores of this process (Location names
+// the table): another store of the process sees at once that a change may be waiting in the log.
+std::shared_ptr<std::atomic<uint64_t>> ProcessCommitCount(const std::string& Location);
 
 // The store the schema's data line names, opened (and its tables created or checked).
 std::unique_ptr<TRecordStore> OpenRecordStore(const TSchema& Schema, bool RelaxedDurability);

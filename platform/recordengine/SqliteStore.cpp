@@ -31,16 +31,6 @@ class TSqliteRow final : public TStoredRow {
   const TSqliteStatement& FS;
 };
 
-// One count per data file of the commits made through the stores of this process: another
-// store of the process sees at once that a change may be waiting in the log.
-std::shared_ptr<std::atomic<uint64_t>> CommitCountOf(const std::string& Location) {
-  static std::mutex Guard;
-  static std::unordered_map<std::string, std::shared_ptr<std::atomic<uint64_t>>> Counts;
-  std::lock_guard<std::mutex> Lock(Guard);
-  auto& Count = Counts[Location];
-  if (!Count) Count = std::make_shared<std::atomic<uint64_t>>(0);
-  return Count;
-}
 
 }  // namespace
 
@@ -50,7 +40,7 @@ struct TSqliteStore::TStatements {
 };
 
 TSqliteStore::TSqliteStore(const TSchema& Schema, bool RelaxedDurability)
-    : FSchema(Schema), FCommits(CommitCountOf(Schema.DataLocation)) {
+    : FSchema(Schema), FCommits(ProcessCommitCount(Schema.DataLocation)) {
   FDb = std::make_unique<TSqliteDb>(Schema.DataLocation);
   if (!Schema.InMemory()) FDb->Exec("PRAGMA journal_mode=WAL");
   SetRelaxedDurability(RelaxedDurability);

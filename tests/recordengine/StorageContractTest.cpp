@@ -3,9 +3,17 @@
 // The cases that only a server has (reaching it, passwords, its locks) follow the list.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "engine/DbMethods.h"
 #include "platform/recordengine/RecordStore.h"
+#include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
-#include "tests/recordengine/PgTestServer.h"
+#include "tests/support/PgTestServer.h"
 
 namespace {
 
@@ -290,6 +298,76 @@ TEST_P(EngineContract, ManyRecordsReadThroughEveryPathBelongToTheirRecords) {
   EXPECT_EQ(E->GetFieldValue("CustNo").ToString(), std::to_string(Records / 7 * 7 - 7));
 }
 
+TEST_P(EngineContract, AccessRulesAndTriggersGuardEveryWrite) {
+  Dir.Write("rights.acc", "user Explorer: read\nuser Clerk: insert\ndefault: all\n");
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  std::string AbortAt, Fired;
+  for (int M : {trgBeforePost, trgAfterPost, trgBeforeDelete}) {
+    auto* Item = static_cast<TDbProcItem*>(Methods.Add());
+    Item->SetBeATrigger(true);
+    Item->SetTriggerTime(static_cast<TCallTriggerTiming>(M));
+    Item->SetProcDescrip(CallTriggerTimingInfo().NameOf(M).substr(3));
+    Item->OnExecuteProc = [&](TDbProcItem* Sender, std::string User, bool& Abort) {
+      Fired += Sender->ProcDescrip() + ":" + User + ";";
+      Abort = Sender->ProcDescrip() == AbortAt;
+    };
+  }
+  auto E = OpenEngine();
+  Add(*E, "1");
+  E->SetDbMethods(&Methods);
+  E->SetAccessUser("Explorer");
+  E->LoadAccessFile(Dir.File("rights.acc"));
+  EXPECT_TRUE(E->GetDataReadOnly() == true);
+  EXPECT_NE(ErrorOf([&] { E->Insert(); }).find("User \"Explorer\" may not insert records"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("may not delete records"), std::string::npos);
+  E->SetAccessUser("Clerk");
+  Add(*E, "2");
+  EXPECT_NE(ErrorOf([&] { E->Edit(); }).find("User \"Clerk\" may not edit records"), std::string::npos);
+  EXPECT_EQ(Fired, "BeforePost:Clerk;AfterPost:Clerk;") << "triggers run with the access user as caller";
+  E->SetAccessUser("Boss");
+  AbortAt = "BeforePost";
+  E->Insert();
+  E->SetFieldValue("CustNo", "3");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), "Trigger \"BeforePost\" (BeforePost) stopped the post; nothing was changed");
+  E->Cancel();
+  AbortAt = "BeforeDelete";
+  E->GotoRecNo(1);
+  EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("stopped the delete"), std::string::npos);
+  AbortAt = "AfterPost";  // too late to undo
+  Add(*E, "4");
+  E->SetDbMethods(nullptr);
+  auto Other = OpenEngine();
+  EXPECT_EQ(Column(*Other), "1,2,4") << "only what the rules and triggers let through was stored";
+}
+
+TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
+  auto A = OpenEngine("A");
+  for (const char* K : {"1005", "1216", "2532", "4510", "4601", "9999", "5"}) Add(*A, K, std::string("Co") + K);
+  auto B = OpenEngine("B");
+  ASSERT_TRUE(B->AddFilterCommand("from,CustNo,1,2,>=,13,") == true);
+  ASSERT_TRUE(B->AddFilterCommand("to,CustNo,1,2,<=,45,") == true);
+  B->SetFiltered(true);
+  EXPECT_EQ(Column(*B), "2532,4510");
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 2);
+  Add(*A, "3000", "new");
+  Change(*A, 4, "Company", "changed");  // "2532"
+  B->GotoFilteredPosition(2);  // takes the record's stored values
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
+  B->First();  // a move brings the view up to date, filter applied
+  EXPECT_EQ(Column(*B), "2532,3000,4510");
+  EXPECT_EQ(Column(*B, "Company"), "changed,new,Co4510");
+  B->GotoRecNo(3);
+  EXPECT_EQ(B->GetRecNo().ToInteger(), 3);
+  B->SetOrderByDesc(true);
+  EXPECT_EQ(B->GetRecNo().ToInteger(), 1) << "the cursor stays on its record in the other order";
+  EXPECT_EQ(Column(*B), "4510,3000,2532");
+  B->SetFiltered(false);
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 8);
+  EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
+}
+
 // ---- Only on a server ---------------------------------------------------------------------------
 
 class PgEngine : public StorageFixture {
@@ -391,4 +469,75 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
   E->Post();
   auto Again = OpenEngine();
   EXPECT_EQ(Column(*Again, "Company"), "after");
+}
+
+TEST_F(PgEngine, APostWhoseCommitTheServerDidNotFinishIsReportedAsNotStoredAndCanBePostedAgain) {
+  auto E = OpenEngine();
+  // The server's session ends inside the commit of a record named "die", before the commit holds.
+  TPgTestServer::Server().Exec(
+      "CREATE FUNCTION " + FSchemaName + ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+      "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
+      "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " + FSchemaName +
+      ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE FUNCTION " +
+      FSchemaName + ".die()");
+  E->Insert();
+  E->SetFieldValue("CustNo", "10");
+  E->SetFieldValue("Company", "die");
+  const std::string Error = ErrorOf([&] { E->Post(); });
+  EXPECT_NE(Error.find("broke while the change was being stored, and the server did not store it. The connection is "
+                       "back; post the change again"),
+            std::string::npos)
+      << Error;
+  EXPECT_EQ(E->GetState().ToString(), "Insert");
+  E->SetFieldValue("Company", "lives");
+  E->Post();  // on the connection the failed commit made again
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again, "Company"), "lives");
+}
+
+TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowledged) {
+  auto E = OpenEngine();
+  std::atomic<bool> Stop{false};
+  std::atomic<int> Kills{0};
+  // Another connection ends every other session at random moments, in the middle of the posts.
+  std::thread Killer([&] {
+    PGconn* C = PQconnectdb(TPgTestServer::Server().ConnInfo().c_str());
+    std::minstd_rand Random(42);
+    while (!Stop && PQstatus(C) == CONNECTION_OK) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 + Random() % 30));
+      PGresult* R = PQexec(C,
+                           "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                           "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+      if (PQresultStatus(R) == PGRES_TUPLES_OK) Kills += std::atoi(PQgetvalue(R, 0, 0));
+      PQclear(R);
+    }
+    PQfinish(C);
+  });
+  std::vector<int> Acknowledged, Failed;
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int Key = 1; (Kills < 40 || Key <= 200) && std::chrono::steady_clock::now() < Until; ++Key) {
+    try {
+      Add(*E, std::to_string(Key));
+      Acknowledged.push_back(Key);
+    } catch (const EEngineError&) {
+      Failed.push_back(Key);
+      E->Cancel();
+      E->Close();
+      while (std::chrono::steady_clock::now() < Until) try {
+          E->Open();
+          break;
+        } catch (const EEngineError&) {
+        }
+    }
+  }
+  Stop = true;
+  Killer.join();
+  EXPECT_GE(Kills, 10);
+  EXPECT_FALSE(Failed.empty()) << "some posts met an ended session";
+  EXPECT_GT(Acknowledged.size(), Failed.size());
+  auto Check = OpenEngine();
+  std::string Want;
+  std::sort(Acknowledged.begin(), Acknowledged.end());
+  for (int Key : Acknowledged) Want += (Want.empty() ? "" : ",") + std::to_string(Key);
+  EXPECT_EQ(Column(*Check), Want) << "every acknowledged post once, no failed one";
 }

@@ -1,7 +1,7 @@
-// A throw-away PostgreSQL 15 cluster for the tests: initdb in a temporary folder, a server that
-// listens only on a Unix socket in that folder, stopped and removed when the process ends. Run as
-// root, the server programs run as the postgres system user (the server refuses to run as root),
-// which then owns the folder.
+// A throw-away PostgreSQL 15 cluster for the tests and the benchmarks: initdb in a temporary
+// folder, a server that listens only on a Unix socket in that folder, stopped and removed when the
+// process ends. Run as root, the server programs run as the postgres system user (the server
+// refuses to run as root), which then owns the folder.
 //
 // The server programs come from /usr/lib/postgresql/15/bin (QF_PG_BIN overrides it); when they
 // are missing, Server() throws with a message that says which package to install.

@@ -1,0 +1,340 @@
+// Benchmarks of the record engine on a PostgreSQL server against a peer that does the same work
+// with libpq directly, on the same server in the same run: a throw-away cluster that the program
+// starts for itself (as the storage tests do) and removes at the end. The data are the generated
+// customers of the other benchmarks (1,000,000 unless a count is given as the first argument or
+// in QF_BENCH_RECORDS): ours in the engine's table, the peer's in a plain table of the same 13
+// text columns with a unique key, as an application using libpq would make it. Prints one line
+// per workload:
+//   BENCH pg_<name> ours_ms=<a> peer_ms=<b> ratio=<a/b>
+// Timed workloads take the median of three runs, except post_10k, which alternates ours and the
+// peer in four blocks (QF_BENCH_POSTS sets another number of posts). Progress goes to standard
+// error.
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "bench/BenchData.h"
+#include "engine/FileDataSet.h"
+#include "platform/recordengine/RecordEngine.h"
+#include "platform/recordengine/RecordStore.h"
+#include "tests/support/PgTestServer.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+double Median3(const std::function<double()>& Fn) {
+  double T[3] = {Fn(), Fn(), Fn()};
+  std::sort(T, T + 3);
+  return T[1];
+}
+
+void Print(const char* Name, double Ours, double Peer) {
+  std::printf("BENCH pg_%s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
+  std::fflush(stdout);
+}
+
+std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
+
+// The peer: the same work through libpq on the peer table.
+class TPgPeer {
+ public:
+  explicit TPgPeer(const std::string& ConnInfo) : FConn(PQconnectdb(ConnInfo.c_str())) {
+    if (PQstatus(FConn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(FConn));
+  }
+  ~TPgPeer() { PQfinish(FConn); }
+  TPgPeer(const TPgPeer&) = delete;
+  TPgPeer& operator=(const TPgPeer&) = delete;
+
+  void Exec(const std::string& Sql) { PQclear(Check(PQexec(FConn, Sql.c_str()))); }
+
+  // Every id and key in key order, into memory.
+  size_t ReadKeys() {
+    PGresult* R = Check(PQexec(FConn, "SELECT id, \"CustNo\" FROM peer ORDER BY \"CustNo\""));
+    const int N = PQntuples(R);
+    std::vector<int64_t> Ids(static_cast<size_t>(N));
+    std::vector<std::string> Keys(static_cast<size_t>(N));
+    for (int I = 0; I < N; ++I) {
+      Ids[static_cast<size_t>(I)] = std::atoll(PQgetvalue(R, I, 0));
+      Keys[static_cast<size_t>(I)].assign(PQgetvalue(R, I, 1), static_cast<size_t>(PQgetlength(R, I, 1)));
+    }
+    PQclear(R);
+    return Keys.size();
+  }
+  // The ids of the records whose CustNo characters 1-2 lie from 13 to 45.
+  size_t FilterIds() {
+    PGresult* R = Check(PQexec(FConn,
+                               "SELECT id FROM peer WHERE substr(\"CustNo\", 1, 2)::int >= 13 AND "
+                               "substr(\"CustNo\", 1, 2)::int <= 45 ORDER BY \"CustNo\""));
+    std::vector<int64_t> Ids;
+    for (int I = 0; I < PQntuples(R); ++I) Ids.push_back(std::atoll(PQgetvalue(R, I, 0)));
+    PQclear(R);
+    return Ids.size();
+  }
+  // Ten records from Key on, 13 columns copied out.
+  size_t Window(const std::string& Key) {
+    if (!FPrepared) {
+      PQclear(Check(PQprepare(FConn, "window", "SELECT * FROM peer WHERE \"CustNo\" >= $1 ORDER BY \"CustNo\" LIMIT 10",
+                              1, nullptr)));
+      std::string Cols, Vals;
+      for (size_t I = 0; I < 13; ++I) {
+        Cols += (I ? ", " : "") + Quoted(CustomerFields()[I]);
+        Vals += (I ? ", $" : "$") + std::to_string(I + 1);
+      }
+      PQclear(Check(PQprepare(FConn, "insert", ("INSERT INTO peer (" + Cols + ") VALUES (" + Vals + ")").c_str(), 13,
+                              nullptr)));
+      FPrepared = true;
+    }
+    const char* Values[] = {Key.c_str()};
+    PGresult* R = Check(PQexecPrepared(FConn, "window", 1, Values, nullptr, nullptr, 0));
+    size_t Bytes = 0;
+    std::string Copy;
+    for (int Row = 0; Row < PQntuples(R); ++Row)
+      for (int C = 1; C <= 13; ++C) {
+        Copy.assign(PQgetvalue(R, Row, C), static_cast<size_t>(PQgetlength(R, Row, C)));
+        Bytes += Copy.size();
+      }
+    PQclear(R);
+    return Bytes;
+  }
+  // One transaction per record, like the engine's Post.
+  void Insert(const std::vector<std::string>& Fields) {
+    if (!FPrepared) Window("0");
+    const char* Values[13];
+    for (size_t I = 0; I < 13; ++I) Values[I] = Fields[I].c_str();
+    PQclear(Check(PQexecPrepared(FConn, "insert", 13, Values, nullptr, nullptr, 0)));
+  }
+  // Loads the generated records through COPY.
+  void Load(int64_t Records) {
+    Exec("COPY peer (" + ColumnList() + ") FROM STDIN");
+    std::vector<std::string> Fields;
+    std::string Buffer;
+    for (int64_t I = 0; I < Records; ++I) {
+      MakeCustomer(I, Fields);
+      for (size_t F = 0; F < 13; ++F) {
+        if (F) Buffer += '\t';
+        for (char C : Fields[F]) {
+          if (C == '\\' || C == '\t' || C == '\n' || C == '\r') Buffer += '\\';
+          Buffer += C == '\t' ? 't' : C == '\n' ? 'n' : C == '\r' ? 'r' : C;
+        }
+      }
+      Buffer += '\n';
+      if (Buffer.size() > (1 << 20) || I + 1 == Records) {
+        if (PQputCopyData(FConn, Buffer.data(), static_cast<int>(Buffer.size())) != 1)
+          throw std::runtime_error(PQerrorMessage(FConn));
+        Buffer.clear();
+      }
+    }
+    if (PQputCopyEnd(FConn, nullptr) != 1) throw std::runtime_error(PQerrorMessage(FConn));
+    PQclear(Check(PQgetResult(FConn)));
+  }
+  static std::string ColumnList() {
+    std::string Cols;
+    for (size_t I = 0; I < 13; ++I) Cols += (I ? ", " : "") + Quoted(CustomerFields()[I]);
+    return Cols;
+  }
+
+ private:
+  PGresult* Check(PGresult* R) {
+    const ExecStatusType S = PQresultStatus(R);
+    if (S == PGRES_COMMAND_OK || S == PGRES_TUPLES_OK || S == PGRES_COPY_IN) return R;
+    const std::string Message = R ? PQresultErrorMessage(R) : PQerrorMessage(FConn);
+    PQclear(R);
+    throw std::runtime_error("peer: " + Message);
+  }
+
+  PGconn* FConn;
+  bool FPrepared = false;
+};
+
+TComPtr<IFileDataSet> OpenOurs(const std::string& Schema) {
+  TComPtr<IFileDataSet> E = CoFileDataSet::Create();
+  E->SetSchemaFileName(Schema);
+  E->Open();
+  return E;
+}
+
+size_t ReadRecord(IFileDataSet& E) {
+  static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+  size_t Bytes = 0;
+  for (const TEngineValue& N : Names) Bytes += E.GetFieldValue(N).StringPtr()->size();
+  return Bytes;
+}
+
+int Run(int64_t Records) {
+  std::fprintf(stderr, "starting a throw-away PostgreSQL server ...\n");
+  TPgTestServer& Server = TPgTestServer::Server();
+  Server.Exec("CREATE SCHEMA bench");
+  const std::string ConnInfo = Server.ConnInfo("bench");
+  std::string Folder = (std::filesystem::temp_directory_path() / "qf_pgbench_XXXXXX").string();
+  if (mkdtemp(Folder.data()) == nullptr) return 1;
+  const std::string SchemaFile = Folder + "/customer.SFD";
+  {
+    std::ofstream Out(SchemaFile);
+    Out << "table customer\ndata postgresql:" << ConnInfo << "\n";
+    const int Sizes[] = {8, 40, 40, 40, 20, 20, 10, 20, 15, 15, 8, 30, 20};
+    for (size_t I = 0; I < 13; ++I) Out << "field " << CustomerFields()[I] << " " << Sizes[I] << (I == 0 ? " key\n" : "\n");
+  }
+  CoInitialize();
+  RegisterRecordEngine();
+
+  std::fprintf(stderr, "loading %lld records twice ...\n", static_cast<long long>(Records));
+  {
+    const TSchema Schema = LoadSchemaFile(SchemaFile);
+    const auto Store = OpenRecordStore(Schema, true);
+    int64_t Next = 0;
+    Store->Import([&](std::vector<std::string>& Fields) {
+      if (Next == Records) return false;
+      MakeCustomer(Next++, Fields);
+      return true;
+    });
+  }
+  TPgPeer Peer(ConnInfo);
+  {
+    std::string Create = "CREATE TABLE peer (id bigserial PRIMARY KEY";
+    for (size_t I = 0; I < 13; ++I)
+      Create += ", " + Quoted(CustomerFields()[I]) + " text NOT NULL" + (I == 0 ? " UNIQUE" : "");
+    Peer.Exec(Create + ")");
+    Peer.Load(Records);
+    Peer.Exec("VACUUM ANALYZE peer");
+    Peer.Exec("VACUUM ANALYZE customer");
+  }
+  std::vector<std::string> Keys;
+  Keys.reserve(static_cast<size_t>(Records));
+  for (int64_t I = 0; I < Records; ++I) Keys.push_back(std::to_string(10000000 + 50 * I));
+  std::printf("# records: %lld on a PostgreSQL server started for the run (%s)\n", static_cast<long long>(Records),
+              Server.Folder().c_str());
+  std::mt19937 Rng(2024);
+
+  {  // warm the server's cache for both tables
+    OpenOurs(SchemaFile);
+    Peer.ReadKeys();
+  }
+  const double OpenOurs_ = Median3([&] {
+    const auto T = TClock::now();
+    auto E = OpenOurs(SchemaFile);
+    ReadRecord(*E);
+    return MsSince(T);
+  });
+  const double OpenPeer = Median3([&] {  // like the engine's Open, it connects first
+    const auto T = TClock::now();
+    TPgPeer(ConnInfo).ReadKeys();
+    return MsSince(T);
+  });
+  Print("open_1m", OpenOurs_, OpenPeer);
+
+  {
+    auto E = OpenOurs(SchemaFile);
+    int32_t Ours = 0;
+    size_t Theirs = 0;
+    const double FilterOurs = Median3([&] {
+      const auto T = TClock::now();
+      E->AddFilterCommand("過濾客戶開始條件,CustNo,1,2,>=,13,");
+      E->AddFilterCommand("過濾客戶結束條件,CustNo,1,2,<=,45,");
+      E->SetFiltered(true);
+      Ours = E->GetRecordCount().ToInteger();
+      const double Ms = MsSince(T);
+      E->SetFiltered(false);
+      E->ClearFilterCommands();
+      return Ms;
+    });
+    const double FilterPeer = Median3([&] {
+      const auto T = TClock::now();
+      Theirs = Peer.FilterIds();
+      return MsSince(T);
+    });
+    if (static_cast<size_t>(Ours) != Theirs) std::fprintf(stderr, "filter counts differ: %d vs %zu\n", Ours, Theirs);
+    Print("filter_1m", FilterOurs, FilterPeer);
+  }
+
+  std::vector<int32_t> Windows(1000);
+  for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
+  const double WindowOurs = Median3([&] {
+    auto E = OpenOurs(SchemaFile);
+    size_t Bytes = 0;
+    const auto T = TClock::now();
+    for (int32_t P : Windows) {
+      E->GotoRecNo(P);
+      for (int I = 0; I < 9; ++I) E->StepPrior();
+      for (int I = 0; I < 10; ++I) {
+        Bytes += ReadRecord(*E);
+        E->StepNext();
+      }
+    }
+    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
+  });
+  const double WindowPeer = Median3([&] {
+    const auto T = TClock::now();
+    for (int32_t P : Windows) Peer.Window(Keys[static_cast<size_t>(P - 10)]);
+    return MsSince(T);
+  });
+  Print("window_1m", WindowOurs, WindowPeer);
+
+  {
+    const char* PostsEnv = std::getenv("QF_BENCH_POSTS");
+    const int Posts = PostsEnv ? std::max(4, std::atoi(PostsEnv)) : 10000;
+    constexpr int Blocks = 4;
+    std::vector<uint32_t> Seeds(static_cast<size_t>(Posts));
+    for (uint32_t& S : Seeds) S = static_cast<uint32_t>(Rng() % static_cast<uint32_t>(Records));
+    std::sort(Seeds.begin(), Seeds.end());
+    Seeds.erase(std::unique(Seeds.begin(), Seeds.end()), Seeds.end());
+    while (Seeds.size() < static_cast<size_t>(Posts)) Seeds.push_back(static_cast<uint32_t>(Records + Seeds.size()));
+    std::shuffle(Seeds.begin(), Seeds.end(), Rng);
+    auto E = OpenOurs(SchemaFile);
+    std::vector<std::string> Fields;
+    const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+    double Ours = 0, Theirs = 0;
+    for (int B = 0; B < Blocks; ++B) {
+      const int From = B * Posts / Blocks, To = (B + 1) * Posts / Blocks;
+      auto T = TClock::now();
+      for (int I = From; I < To; ++I) {
+        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+        E->Insert();
+        for (size_t F = 0; F < 13; ++F) E->SetFieldValue(Names[F], Fields[F]);
+        E->Post();
+      }
+      Ours += MsSince(T);
+      T = TClock::now();
+      for (int I = From; I < To; ++I) {
+        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+        Peer.Insert(Fields);
+      }
+      Theirs += MsSince(T);
+    }
+    Print("post_10k", Ours, Theirs);
+  }
+  std::filesystem::remove_all(Folder);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t Records = 1000000;
+  if (argc > 1)
+    Records = std::atoll(argv[1]);
+  else if (const char* Env = std::getenv("QF_BENCH_RECORDS"))
+    Records = std::atoll(Env);
+  if (Records < 20) {
+    std::fprintf(stderr, "usage: %s [record count, at least 20; default 1000000]\n", argv[0]);
+    return 2;
+  }
+  try {
+    return Run(Records);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+    return 1;
+  }
+}
