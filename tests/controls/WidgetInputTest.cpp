@@ -9,16 +9,6 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "tests/controls/ControlsFixture.h"
 
-namespace {
-int Count(const std::string& Trace, const std::string& Entry) {
-  int N = 0;
-  size_t At = 0;
-  const std::string Text = ";" + Trace + ";";
-  while ((At = Text.find(";" + Entry + ";", At)) != std::string::npos) ++N, At += Entry.size() + 1;
-  return N;
-}
-}  // namespace
-
 class WidgetInputTest : public ControlsFixture {
  protected:
   WidgetInputTest() {
@@ -43,7 +33,7 @@ TEST_F(WidgetInputTest, TypingIntoAnEditStartsEditingExactlyOnce) {
   T.Clear();
   QTest::keyClicks(WidgetOf(Edit), "ab");
   const std::string Trace = T.Take();
-  EXPECT_EQ(Count(Trace, "Edit"), 1) << Trace;
+  EXPECT_EQ(CountEntries(Trace, "Edit"), 1) << Trace;
   EXPECT_EQ(E.State, "Edit");
   EXPECT_EQ(Edit->Text(), "Kauai Dive Shoppeab");
 }
@@ -62,7 +52,7 @@ TEST_F(WidgetInputTest, EnterMovesTheFocusByTheTabOrderRuleAndNeverEditsOrPosts)
   PressEnter(Last);
   EXPECT_EQ(Form->ActiveControl(), Second) << "the first control that can take the focus";
   const std::string Trace = T.Take();
-  EXPECT_EQ(Count(Trace, "Edit") + Count(Trace, "Post"), 0) << Trace;
+  EXPECT_EQ(CountEntries(Trace, "Edit") + CountEntries(Trace, "Post"), 0) << Trace;
   EXPECT_EQ(First->Text(), "1221");
 }
 

@@ -16,14 +16,6 @@
 namespace {
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
 
-int Count(const std::string& Trace, const std::string& Entry) {
-  int N = 0;
-  const std::string Text = ";" + Trace + ";";
-  for (size_t At = Text.find(";" + Entry + ";"); At != std::string::npos;
-       At = Text.find(";" + Entry + ";", At + 1))
-    ++N;
-  return N;
-}
 
 QComboBox* ComboWidget(const TComboBox* Combo) { return qobject_cast<QComboBox*>(WidgetOf(Combo)); }
 
@@ -65,7 +57,7 @@ TEST_F(GridEditingWidgetTest, AClickShowsTheFocusedEditorTypingEditsAndEnterComm
 
   T.Clear();
   QTest::keyClicks(QApplication::focusWidget(), "xy");
-  EXPECT_EQ(Count(T.Take(), "Edit"), 1) << "only the first key starts the edit";
+  EXPECT_EQ(CountEntries(T.Take(), "Edit"), 1) << "only the first key starts the edit";
   EXPECT_EQ(E.State, "Edit");
   EXPECT_EQ(Edit()->Text(), "Company#4xy") << "the first character is kept, not doubled";
 
@@ -73,10 +65,10 @@ TEST_F(GridEditingWidgetTest, AClickShowsTheFocusedEditorTypingEditsAndEnterComm
   EXPECT_EQ(Cell(1, 3)->CellText(), "Company#4xy");
   EXPECT_EQ(Grid->CurrentCell(), Cell(2, 3));
   EXPECT_EQ(Edit()->Parent(), Cell(2, 3));
-  EXPECT_EQ(Count(T.Take(), "Post"), 0) << "a middle column commits without posting";
+  EXPECT_EQ(CountEntries(T.Take(), "Post"), 0) << "a middle column commits without posting";
 
   Key(Qt::Key_Return);
-  EXPECT_EQ(Count(T.Take(), "Post"), 1);
+  EXPECT_EQ(CountEntries(T.Take(), "Post"), 1);
   EXPECT_EQ(E.Values["Company"], "Company#4xy") << "the post stored the typed cell";
   EXPECT_EQ(E.State, "Browse");
   EXPECT_EQ(Grid->CurrentCell(), Cell(0, 4));
@@ -111,7 +103,7 @@ TEST_F(GridEditingWidgetTest, ClickingAnotherRowWhileEditingAsksFirst) {
   T.Clear();
   ClickCell(1, 9);
   EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
-  EXPECT_EQ(Count(T.Take(), "Cancel"), 1);
+  EXPECT_EQ(CountEntries(T.Take(), "Cancel"), 1);
   EXPECT_EQ(E.State, "Browse");
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 9));
   EXPECT_EQ(Edit()->Text(), "Company#10");
@@ -130,7 +122,7 @@ TEST_F(GridEditingWidgetTest, ChoosingFromThePickListPopupStoresTheItem) {
   Combo()->SetDroppedDown(true);
   T.Clear();
   ChoosePopupItem(ComboWidget(Combo()), 1);
-  EXPECT_EQ(Count(T.Take(), "Edit"), 1) << "the choice starts the edit";
+  EXPECT_EQ(CountEntries(T.Take(), "Edit"), 1) << "the choice starts the edit";
   EXPECT_EQ(Cell(1, 3)->CellText(), "Tainan");
   EXPECT_TRUE(Cell(1, 3)->IsModify());
   EXPECT_EQ(E.State, "Edit");
@@ -147,7 +139,7 @@ TEST_F(GridEditingWidgetTest, ArrowKeysInAPickListMoveTheCurrentCellAndChangeNoV
   Key(Qt::Key_Up);
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 4));
   EXPECT_EQ(Combo()->Parent(), Cell(1, 4));
-  EXPECT_EQ(Count(T.Take(), "Edit"), 0) << "no cell took the key as a choice";
+  EXPECT_EQ(CountEntries(T.Take(), "Edit"), 0) << "no cell took the key as a choice";
   EXPECT_EQ(E.State, "Browse");
   for (int Row : {3, 4, 5}) {
     EXPECT_FALSE(Cell(1, Row)->IsModify()) << "row " << Row;

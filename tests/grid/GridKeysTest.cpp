@@ -10,14 +10,6 @@ const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要
 const char* const ChangedMessage =
     "Information:要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
 
-int Count(const std::string& Trace, const std::string& Entry) {
-  int N = 0;
-  const std::string Text = ";" + Trace + ";";
-  for (size_t At = Text.find(";" + Entry + ";"); At != std::string::npos;
-       At = Text.find(";" + Entry + ";", At + 1))
-    ++N;
-  return N;
-}
 }  // namespace
 
 class GridKeysTest : public GridEditingFixture {
@@ -140,7 +132,7 @@ TEST_F(GridKeysTest, AtTheEdgesTheRedrawScrollsTheWindowByOneRecord) {
     Click(1, C.Row);
     E.FireHandlers = true;
     Press(1, C.Row, C.Key);
-    EXPECT_EQ(Count(T.Take(), C.Step), 1) << C.Step;
+    EXPECT_EQ(CountEntries(T.Take(), C.Step), 1) << C.Step;
     EXPECT_EQ(ColumnTexts(1), C.Window);
     EXPECT_EQ(E.RecNo, C.RecNo);
     EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.Row));
@@ -287,8 +279,8 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
       "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
       "GetFieldValue(City);GetFiltered;GetActive;GotoFilteredPosition(4);other.KeepTop;GetState;";
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
-  EXPECT_EQ(Count(Trace, "other.RefreshGridWindow"), 1) << "the data source redraws its controls";
-  EXPECT_EQ(Count(Trace, "Edit"), 0);
+  EXPECT_EQ(CountEntries(Trace, "other.RefreshGridWindow"), 1) << "the data source redraws its controls";
+  EXPECT_EQ(CountEntries(Trace, "Edit"), 0);
   EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
   EXPECT_EQ(Dialogs->Requests.at(0).Buttons, mbOKOnly);
   EXPECT_FALSE(Cell(1, 3)->IsModify());

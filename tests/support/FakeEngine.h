@@ -39,6 +39,15 @@ struct TTrace {
   void Clear() { Text.clear(); }
 };
 
+// How often Entry stands in Trace, a text of entries separated by ';'.
+inline int CountEntries(const std::string& Trace, const std::string& Entry) {
+  int N = 0;
+  const std::string Text = ";" + Trace + ";";
+  for (size_t At = Text.find(";" + Entry + ";"); At != std::string::npos; At = Text.find(";" + Entry + ";", At + 1))
+    ++N;
+  return N;
+}
+
 class TFakeEngine : public TComObject, public IFileDataSet {
  public:
   explicit TFakeEngine(std::shared_ptr<TTrace> Trace);
