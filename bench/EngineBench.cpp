@@ -21,29 +21,17 @@
 #include <string>
 
 #include "bench/BenchData.h"
+#include "bench/BenchTiming.h"
 #include "bench/PeerWorkloads.h"
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordEngine.h"
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point Start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-}
-
-// Fn returns the milliseconds of the part it times.
-double Median3(const std::function<double()>& Fn) {
-  double T[3] = {Fn(), Fn(), Fn()};
-  std::sort(T, T + 3);
-  return T[1];
-}
-
-void Print(const char* Name, double Ours, double Peer) {
-  std::printf("BENCH %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
-  std::fflush(stdout);
-}
+using bench::Median3;
+using bench::MsSince;
+using bench::Print;
+using bench::TClock;
 
 TComPtr<IFileDataSet> OpenOurs(const TBenchData& D) {
   TComPtr<IFileDataSet> E = CoFileDataSet::Create();

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "bench/BenchData.h"
+#include "bench/BenchTiming.h"
 #include "controls/QorFileDBNavigator.h"
 #include "controls/QorFileDataSource.h"
 #include "dataset/QorFileDataSet.h"
@@ -44,27 +45,15 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using bench::Median3;
+using bench::MsSince;
+using bench::Print;
+using bench::TClock;
 
 constexpr int Steps = 1000;
 constexpr int ViewWidth = 1000;
 constexpr int ViewHeight = 310;
 constexpr int RowHeight = 26;
-
-double MsSince(TClock::time_point Start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-}
-
-double Median3(const std::function<double()>& Fn) {
-  double T[3] = {Fn(), Fn(), Fn()};
-  std::sort(T, T + 3);
-  return T[1];
-}
-
-void Print(const char* Name, double Ours, double Peer) {
-  std::printf("BENCH %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
-  std::fflush(stdout);
-}
 
 // What a move invalidated is painted when the pending events are processed.
 void PaintPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
