@@ -546,8 +546,11 @@ int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view
 }
 
 void TPgStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
-  const TPgResult R = FDb->Run("qf_range", FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key",
-                               TPgParams().Bytes(Low).Bytes(High));
+  // The limit that never cuts is there for the planner: a prepared range without one is planned
+  // anew for every pair of keys (its plan for any keys looks dearer than one for these keys), and
+  // planning costs more than reading a window of records. With it, one plan serves every range.
+  const TPgResult R = FDb->Run("qf_range", FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT $3",
+                               TPgParams().Bytes(Low).Bytes(High).Int(INT64_MAX));
   for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
 }
 
