@@ -562,7 +562,7 @@ void TPgStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& 
     PutInt8(Ids[I].data(), Rids[I]);
     Elements.push_back(Ids[I]);
   }
-  const TPgResult R = FDb->Run("qf_rows", FSelect + " WHERE qf_id = ANY($1)", TPgParams().Array(Int8Type, Elements));
+  const TPgResult R = FDb->Run("qf_ids", FSelect + " WHERE qf_id = ANY($1)", TPgParams().Array(Int8Type, Elements));
   for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
 }
 
