@@ -21,7 +21,7 @@ constexpr size_t MaxIdentifier = 63;  // the server's longest name, in bytes
 constexpr int64_t CreateLockKey = 0x71665F7461626C65;  // advisory lock that makes table creation take turns
 
 // Type ids of the parameters the store binds (all in binary form).
-constexpr Oid Int8Type = 20, TextType = 25, ByteaType = 17, Int8ArrayType = 1016;
+constexpr Oid Int8Type = 20, TextType = 25, ByteaType = 17, Int8ArrayType = 1016, TextArrayType = 1009;
 
 std::string JoinNames(const std::vector<std::string>& Names) {
   std::string R;
@@ -52,21 +52,46 @@ void PutInt8(char* P, int64_t Value) {
   for (int I = 7; I >= 0; --I, V >>= 8) P[I] = static_cast<char>(V & 0xFF);
 }
 
+}  // namespace
+
 // Parameters of one statement, every one in binary form.
-class TParams {
+class TPgParams {
  public:
-  TParams& Int(int64_t V) {
+  TPgParams& Int(int64_t V) {
     std::string S(8, '\0');
     PutInt8(S.data(), V);
     return Own(std::move(S), Int8Type);
   }
-  TParams& Text(std::string_view V) { return Add(V, TextType); }
-  TParams& Bytes(std::string_view V) { return Add(V, ByteaType); }
-  TParams& Null(Oid Type) {
+  TPgParams& Text(std::string_view V) { return Add(V, TextType); }
+  TPgParams& Bytes(std::string_view V) { return Add(V, ByteaType); }
+  TPgParams& Null(Oid Type) {
     FItems.push_back({std::string_view(), Type, true});
     return *this;
   }
-  TParams& Own(std::string V, Oid Type) {
+  // A one-dimensional array in binary form: dimensions, flags, element type, then its length and
+  // lower bound, then each element as length and value.
+  TPgParams& Array(Oid ElementType, const std::vector<std::string_view>& Elements) {
+    size_t Size = 20;
+    for (std::string_view E : Elements) Size += 4 + E.size();
+    std::string A(Size, '\0');
+    size_t At = 0;
+    auto Put4 = [&](uint32_t V) {
+      for (int I = 3; I >= 0; --I, V >>= 8) A[At + static_cast<size_t>(I)] = static_cast<char>(V & 0xFF);
+      At += 4;
+    };
+    Put4(1);
+    Put4(0);
+    Put4(ElementType);
+    Put4(static_cast<uint32_t>(Elements.size()));
+    Put4(1);
+    for (std::string_view E : Elements) {
+      Put4(static_cast<uint32_t>(E.size()));
+      if (!E.empty()) std::memcpy(A.data() + At, E.data(), E.size());
+      At += E.size();
+    }
+    return Own(std::move(A), ElementType == Int8Type ? Int8ArrayType : TextArrayType);
+  }
+  TPgParams& Own(std::string V, Oid Type) {
     FOwned.push_back(std::make_unique<std::string>(std::move(V)));
     FItems.push_back({*FOwned.back(), Type, false});
     return *this;
@@ -84,7 +109,7 @@ class TParams {
   }
 
  private:
-  TParams& Add(std::string_view V, Oid Type) {
+  TPgParams& Add(std::string_view V, Oid Type) {
     FItems.push_back({V, Type, false});
     return *this;
   }
@@ -96,6 +121,8 @@ class TParams {
   std::vector<TItem> FItems;
   std::vector<std::unique_ptr<std::string>> FOwned;  // stable addresses
 };
+
+namespace {
 
 // A result; rows are read in binary form.
 class TPgResult {
@@ -177,9 +204,9 @@ class TPgConnection {
   // "The PostgreSQL server "<connection>" (named in <schema file>)", to begin a message.
   std::string Server(const char* Article = "The") const { return Article + (" " + FServer); }
 
-  void Exec(const std::string& Sql) { Run(Sql, TParams()); }
+  void Exec(const std::string& Sql) { Run(Sql, TPgParams()); }
 
-  TPgResult Run(const std::string& Sql, const TParams& Params) {
+  TPgResult Run(const std::string& Sql, const TPgParams& Params) {
     std::vector<Oid> Types;
     std::vector<const char*> Values;
     std::vector<int> Lengths, Formats;
@@ -189,6 +216,42 @@ class TPgConnection {
     const ExecStatusType S = PQresultStatus(R.Get());
     if (S == PGRES_COMMAND_OK || S == PGRES_TUPLES_OK) return R;
     Fail(R);
+  }
+
+  // A statement that runs again and again: prepared once per connection under its Name (the
+  // types of the first call's parameters are its own), then only executed.
+  TPgResult Run(const char* Name, const std::string& Sql, const TPgParams& Params) {
+    Prepare(Name, Sql, Params);
+    return Execute(Name, Params);
+  }
+  void Prepare(const char* Name, const std::string& Sql, const TPgParams& Params) {
+    for (const std::string& P : FPrepared)
+      if (P == Name) return;
+    std::vector<Oid> Types;
+    std::vector<const char*> Values;
+    std::vector<int> Lengths, Formats;
+    Params.Fill(Types, Values, Lengths, Formats);
+    const TPgResult R(PQprepare(FConn, Name, Sql.c_str(), Params.Count(), Types.data()));
+    if (PQresultStatus(R.Get()) != PGRES_COMMAND_OK) Fail(R);
+    FPrepared.emplace_back(Name);
+  }
+  TPgResult Execute(const char* Name, const TPgParams& Params) {
+    std::vector<Oid> Types;
+    std::vector<const char*> Values;
+    std::vector<int> Lengths, Formats;
+    Params.Fill(Types, Values, Lengths, Formats);
+    TPgResult R(PQexecPrepared(FConn, Name, Params.Count(), Values.data(), Lengths.data(), Formats.data(), 1));
+    const ExecStatusType S = PQresultStatus(R.Get());
+    if (S == PGRES_COMMAND_OK || S == PGRES_TUPLES_OK) return R;
+    Fail(R);
+  }
+
+  // A session the server ended while it was idle shows only once its last words and the end of
+  // the stream are read; until then a request would be sent into it. Reports such a loss as
+  // every other call does, before anything is sent.
+  void ThrowIfLost() {
+    for (int I = 0; I < 2 && Connected(); ++I) PQconsumeInput(FConn);
+    if (!Connected()) Fail(TPgResult());
   }
 
   [[noreturn]] void Fail(const TPgResult& R) const {
@@ -233,6 +296,7 @@ class TPgConnection {
   // reached.
   bool Reconnect() {
     PQreset(FConn);
+    FPrepared.clear();  // they belonged to the old session
     if (!Connected()) return false;
     try {
       SetUp();
@@ -253,6 +317,7 @@ class TPgConnection {
   std::string FConnInfo, FServer;
   PGconn* FConn = nullptr;
   std::vector<std::string> FSettings;
+  std::vector<std::string> FPrepared;  // names of the statements this session has prepared
 };
 
 // BEGIN on creation, ROLLBACK on destruction unless committed.
@@ -292,15 +357,26 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
   FColumns = "qf_id, qf_ver, qf_key";
   for (const TFieldDef& F : Schema.Fields) FColumns += ", " + FDb->Quote(F.Name);
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
+  FLogMaxSql = "SELECT coalesce(max(seq), 0) FROM " + FLog;
   CreateOrCheckTables();
+  CreateOrCheckWriteFunctions();
+  const std::string Out = "SELECT qf_seq, qf_rid, qf_outcome FROM ";
+  FInsertCall = Out + FDb->Quote("qf_ins_" + Schema.TableName) + "($1, $2, $3, $4)";
+  FUpdateCall = Out + FDb->Quote("qf_upd_" + Schema.TableName) + "($1, $2, $3, $4, $5, $6, $7)";
+  FDeleteCall = Out + FDb->Quote("qf_del_" + Schema.TableName) + "($1, $2, $3, $4, $5)";
   SetRelaxedDurability(RelaxedDurability);
   FDb->Setting("SET lock_timeout = " + std::to_string(BusyWaitMs));
   FChannelName = "qf_log_" + Schema.TableName;
   FDb->Setting("LISTEN " + FLog);
 
+  NewOrigin();
+}
+
+void TPgStore::NewOrigin() {
   std::random_device Rd;
   FOrigin = static_cast<int64_t>((uint64_t{Rd()} << 31) ^ Rd()) & 0x3FFFFFFFFFFFFFFF;
   if (FOrigin == 0) FOrigin = 1;
+  FOwnSeq = 0;
 }
 
 TPgStore::~TPgStore() = default;
@@ -344,9 +420,9 @@ void TPgStore::CreateOrCheckTables() {
   // two storages unchanged.
   std::string HaveName, HaveFields, HaveKeys, HaveSizes;
   auto ReadMeta = [&]() {
-    if (Db.Run("SELECT 1 WHERE to_regclass('qf_tables') IS NOT NULL", TParams()).Rows() == 0) return false;
+    if (Db.Run("SELECT 1 WHERE to_regclass('qf_tables') IS NOT NULL", TPgParams()).Rows() == 0) return false;
     TPgResult Meta = Db.Run("SELECT name, fields, keys, sizes FROM qf_tables WHERE lower(name) = lower($1)",
-                            TParams().Text(FSchema.TableName));
+                            TPgParams().Text(FSchema.TableName));
     if (Meta.Rows() == 0) return false;
     HaveName = std::string(Meta.Bytes(0, 0));
     HaveFields = std::string(Meta.Bytes(0, 1));
@@ -368,14 +444,14 @@ void TPgStore::CreateOrCheckTables() {
   if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys) && HaveSizes == WantSizes) return;
 
   TPgTransaction Tx(Db);
-  Db.Run("SELECT pg_advisory_xact_lock($1)", TParams().Int(CreateLockKey));
+  Db.Run("SELECT pg_advisory_xact_lock($1)", TPgParams().Int(CreateLockKey));
   Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name text PRIMARY KEY, fields text NOT NULL, keys text NOT NULL, "
           "sizes text NOT NULL DEFAULT '')");
   if (!ReadMeta()) {
     for (const std::string& Name : {FSchema.TableName, "qf_log_" + FSchema.TableName})
       if (Db.Run("SELECT 1 FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND lower(relname) = "
                  "lower($1)",
-                 TParams().Text(Name))
+                 TPgParams().Text(Name))
               .Rows() > 0)
         throw EEngineError(Db.Server() + " already holds a table or index named " + Name +
                            " (letter case aside) that the record engine did not create; choose another table name "
@@ -387,7 +463,7 @@ void TPgStore::CreateOrCheckTables() {
     Db.Exec("CREATE TABLE " + FLog +
             " (seq bigint PRIMARY KEY, rid bigint NOT NULL, origin bigint NOT NULL, oldkey bytea)");
     Db.Run("INSERT INTO qf_tables (name, fields, keys, sizes) VALUES ($1, $2, $3, $4)",
-           TParams().Text(FSchema.TableName).Text(WantFields).Text(WantKeys).Text(WantSizes));
+           TPgParams().Text(FSchema.TableName).Text(WantFields).Text(WantKeys).Text(WantSizes));
     Tx.Commit();
     return;
   }
@@ -406,7 +482,7 @@ void TPgStore::CreateOrCheckTables() {
   for (size_t I = Known; I < FSchema.Fields.size(); ++I)
     Db.Exec("ALTER TABLE " + FTable + " ADD COLUMN " + Db.Quote(FSchema.Fields[I].Name) + " text NOT NULL DEFAULT ''");
   Db.Run("UPDATE qf_tables SET fields = $1, sizes = $2 WHERE name = $3",
-         TParams().Text(WantFields).Text(WantSizes).Text(FSchema.TableName));
+         TPgParams().Text(WantFields).Text(WantSizes).Text(FSchema.TableName));
   Tx.Commit();
 }
 
@@ -429,7 +505,7 @@ void TPgStore::CheckStoredLengths(size_t StoredFields, const std::string& Stored
   for (size_t I : Measure)
     Sql += (Sql.empty() ? "SELECT " : ", ") + std::string("coalesce(max(char_length(") +
            FDb->Quote(FSchema.Fields[I].Name) + ")), 0)::bigint";
-  const TPgResult Longest = FDb->Run(Sql + " FROM " + FTable, TParams());
+  const TPgResult Longest = FDb->Run(Sql + " FROM " + FTable, TPgParams());
   for (size_t K = 0; K < Measure.size(); ++K) {
     const TFieldDef& F = FSchema.Fields[Measure[K]];
     const int64_t Chars = Longest.Int(0, static_cast<int>(K));
@@ -444,16 +520,16 @@ void TPgStore::CheckStoredLengths(size_t StoredFields, const std::string& Stored
 }
 
 int64_t TPgStore::RecordCountHint() {
-  return FDb->Run("SELECT count(*) FROM " + FTable, TParams()).Int(0, 0);
+  return FDb->Run("SELECT count(*) FROM " + FTable, TPgParams()).Int(0, 0);
 }
 
-int64_t TPgStore::LogMax() { return FDb->Run("SELECT coalesce(max(seq), 0) FROM " + FLog, TParams()).Int(0, 0); }
+int64_t TPgStore::LogMax() { return FDb->Run("qf_logmax", FLogMaxSql, TPgParams()).Int(0, 0); }
 
 void TPgStore::ForEachRow(const std::string& Sql, const TRowVisitor& Visit) {
   FDb->Exec("DECLARE qf_rows NO SCROLL CURSOR FOR " + Sql);
   const std::string Fetch = "FETCH FORWARD " + std::to_string(CursorBatch) + " FROM qf_rows";
   for (;;) {
-    const TPgResult R = FDb->Run(Fetch, TParams());
+    const TPgResult R = FDb->Run(Fetch, TPgParams());
     for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
     if (R.Rows() < CursorBatch) break;
   }
@@ -470,29 +546,23 @@ int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view
 }
 
 void TPgStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
-  const TPgResult R =
-      FDb->Run(FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key", TParams().Bytes(Low).Bytes(High));
+  // The limit that never cuts is there for the planner: a prepared range without one is planned
+  // anew for every pair of keys (its plan for any keys looks dearer than one for these keys), and
+  // planning costs more than reading a window of records. With it, one plan serves every range.
+  const TPgResult R = FDb->Run("qf_range", FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT $3",
+                               TPgParams().Bytes(Low).Bytes(High).Int(INT64_MAX));
   for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
 }
 
 void TPgStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) {
   if (Count == 0) return;
-  // An int8[] in binary form: dimensions, flags, element type, then per dimension its length and
-  // lower bound, then each element as length and value.
-  std::string Array(20 + 12 * Count, '\0');
-  auto Put4 = [&](size_t At, uint32_t V) {
-    for (int I = 3; I >= 0; --I, V >>= 8) Array[At + static_cast<size_t>(I)] = static_cast<char>(V & 0xFF);
-  };
-  Put4(0, 1);
-  Put4(4, 0);
-  Put4(8, Int8Type);
-  Put4(12, static_cast<uint32_t>(Count));
-  Put4(16, 1);
+  std::vector<std::string> Ids(Count, std::string(8, '\0'));
+  std::vector<std::string_view> Elements;
   for (size_t I = 0; I < Count; ++I) {
-    Put4(20 + 12 * I, 8);
-    PutInt8(Array.data() + 24 + 12 * I, Rids[I]);
+    PutInt8(Ids[I].data(), Rids[I]);
+    Elements.push_back(Ids[I]);
   }
-  const TPgResult R = FDb->Run(FSelect + " WHERE qf_id = ANY($1)", TParams().Own(std::move(Array), Int8ArrayType));
+  const TPgResult R = FDb->Run("qf_ids", FSelect + " WHERE qf_id = ANY($1)", TPgParams().Array(Int8Type, Elements));
   for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
 }
 
@@ -503,15 +573,104 @@ void TPgStore::ReadAllRows(const TRowVisitor& Visit) {
 }
 
 bool TPgStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
-  const TPgResult R = FDb->Run(FSelect + " WHERE qf_id = $1", TParams().Int(Rid));
+  const TPgResult R = FDb->Run("qf_row", FSelect + " WHERE qf_id = $1", TPgParams().Int(Rid));
   if (R.Rows() == 0) return false;
   Visit(TPgRow(R, 0));
   return true;
 }
 
 int64_t TPgStore::ReadVersion(int64_t Rid) {
-  const TPgResult R = FDb->Run("SELECT qf_ver FROM " + FTable + " WHERE qf_id = $1", TParams().Int(Rid));
+  const TPgResult R = FDb->Run("qf_version", "SELECT qf_ver FROM " + FTable + " WHERE qf_id = $1", TPgParams().Int(Rid));
   return R.Rows() ? R.Int(0, 0) : 0;
+}
+
+namespace {
+
+// The server-side functions that make a post or delete one round trip. Each takes the writers'
+// lock of the change log, numbers the entry after the newest one, writes the record and its log
+// entry and notifies the table's channel, all in the transaction of the one statement that calls
+// it. They answer (qf_seq, qf_rid, qf_outcome): outcome 0 stored as entry qf_seq, 1 refused
+// because the stored version moved, 2 refused because the record is gone. A duplicate key
+// raises the server's unique violation.
+//
+// Every value is an argument of the call; the bodies name the arguments by position and the
+// columns by table alias, so no field name of a schema can be taken for one of them. A field
+// missing from the call's array (an engine opened with the schema before fields were added at
+// its end) is '' in a new record and keeps its value in an update.
+struct TPgFunction {
+  std::string Name;  // unquoted, as the catalogue holds it
+  std::string Arguments;
+  std::string Body;
+};
+
+std::vector<TPgFunction> WriteFunctions(const TSchema& Schema, const std::string& Table, const std::string& Log,
+                                        TPgConnection& Db, int64_t Keep) {
+  const std::string Head = "#variable_conflict use_variable\nBEGIN\n  LOCK TABLE " + Log +
+                           " IN SHARE ROW EXCLUSIVE MODE;\n  SELECT coalesce(max(l.seq), 0) + 1 INTO qf_seq FROM " +
+                           Log + " l;\n";
+  auto Tail = [&](const std::string& Rid, const std::string& OldKey, const std::string& Origin,
+                  const std::string& Channel) {
+    return "  INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (qf_seq, " + Rid + ", " + Origin + ", " +
+           OldKey + ");\n  PERFORM pg_notify(" + Channel + ", '');\n  IF qf_seq % 1024 = 0 AND qf_seq > " +
+           std::to_string(Keep) + " THEN\n    DELETE FROM " + Log + " l WHERE l.seq <= qf_seq - " +
+           std::to_string(Keep) + ";\n  END IF;\n  qf_outcome := 0;\nEND\n";
+  };
+  const std::string Refused = "  IF NOT FOUND THEN\n    qf_outcome := CASE WHEN EXISTS (SELECT 1 FROM " + Table +
+                              " t WHERE t.qf_id = $1) THEN 1 ELSE 2 END;\n    qf_seq := 0;\n    RETURN;\n  END IF;\n";
+  const std::string Out = "OUT qf_seq bigint, OUT qf_rid bigint, OUT qf_outcome bigint";
+  std::string Cols, Vals, Set;
+  for (size_t I = 0; I < Schema.Fields.size(); ++I) {
+    const std::string Col = Db.Quote(Schema.Fields[I].Name), At = std::to_string(I + 1);
+    Cols += ", " + Col;
+    Vals += ", coalesce($2[" + At + "], '')";
+    Set += ", " + Col + " = coalesce($5[" + At + "], t." + Col + ")";
+  }
+  const std::string& Name = Schema.TableName;
+  return {
+      {"qf_ins_" + Name, "bytea, text[], bigint, text, " + Out,
+       Head + "  INSERT INTO " + Table + " (qf_ver, qf_key" + Cols + ") VALUES (qf_seq, $1" + Vals +
+           ") RETURNING qf_id INTO qf_rid;\n" + Tail("qf_rid", "NULL", "$3", "$4")},
+      {"qf_upd_" + Name, "bigint, bigint, bytea, bytea, text[], bigint, text, " + Out,
+       Head + "  qf_rid := $1;\n  UPDATE " + Table + " t SET qf_ver = qf_seq, qf_key = $4" + Set +
+           " WHERE t.qf_id = $1 AND t.qf_ver = $2;\n" + Refused + Tail("$1", "$3", "$6", "$7")},
+      {"qf_del_" + Name, "bigint, bigint, bytea, bigint, text, " + Out,
+       Head + "  qf_rid := $1;\n  DELETE FROM " + Table + " t WHERE t.qf_id = $1 AND t.qf_ver = $2;\n" + Refused +
+           Tail("$1", "$3", "$4", "$5")},
+  };
+}
+
+}  // namespace
+
+void TPgStore::CreateOrCheckWriteFunctions() {
+  TPgConnection& Db = *FDb;
+  const std::vector<TPgFunction> Want = WriteFunctions(FSchema, FTable, FLog, Db, LogKeep);
+  std::vector<std::string_view> Names;
+  for (const TPgFunction& F : Want) Names.push_back(F.Name);
+  auto Current = [&]() {
+    const TPgResult Have = Db.Run("SELECT proname, prosrc FROM pg_proc WHERE pronamespace = "
+                                  "current_schema()::regnamespace AND proname = ANY($1)",
+                                  TPgParams().Array(TextType, Names));
+    size_t Same = 0;
+    for (const TPgFunction& F : Want)
+      for (int I = 0; I < Have.Rows(); ++I)
+        if (Have.Bytes(I, 0) == F.Name && Have.Bytes(I, 1) == F.Body) {
+          ++Same;
+          break;
+        }
+    return Same == Want.size();
+  };
+  if (Current()) return;
+  // Replaced in turns, so that two programs opening at once do not update the same entries.
+  TPgTransaction Tx(Db);
+  Db.Run("SELECT pg_advisory_xact_lock($1)", TPgParams().Int(CreateLockKey));
+  if (!Current())
+    for (const TPgFunction& F : Want) {
+      std::string Tag = "$qf$";
+      for (int N = 0; F.Body.find(Tag) != std::string::npos; ++N) Tag = "$qf" + std::to_string(N) + "$";
+      Db.Exec("CREATE OR REPLACE FUNCTION " + Db.Quote(F.Name) + "(" + F.Arguments + ") LANGUAGE plpgsql AS " + Tag +
+              F.Body + Tag);
+    }
+  Tx.Commit();
 }
 
 int64_t TPgStore::BeginLogEntry() {
@@ -520,7 +679,7 @@ int64_t TPgStore::BeginLogEntry() {
 }
 
 void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey) {
-  TParams P;
+  TPgParams P;
   P.Int(Seq).Int(Rid).Int(FOrigin);
   if (HasOldKey)
     P.Bytes(OldKey);
@@ -529,20 +688,52 @@ void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey,
   // The notice goes out when the write commits, to every engine listening for this table.
   P.Text(FChannelName);
   FDb->Run("INSERT INTO " + FLog + " (seq, rid, origin, oldkey) SELECT $1, $2, $3, $4 FROM pg_notify($5, '')", P);
-  FWroteSinceChanges = true;
-  if (Seq % 1024 == 0 && Seq > LogKeep) FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TParams().Int(Seq - LogKeep));
+  if (Seq % 1024 == 0 && Seq > LogKeep) FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TPgParams().Int(Seq - LogKeep));
 }
 
-void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
+TWriteResult TPgStore::Write(const char* Name, const std::string& Sql, const TPgParams& Params, TWriteResult R) {
+  FDb->Prepare(Name, Sql, Params);
+  FDb->ThrowIfLost();  // nothing was sent: the loss is reported like any other
+  int64_t Seq = 0, Rid = R.Rid, Outcome = 0;
+  bool Broken = false;
   try {
-    Tx.Commit();
-    FCommits->fetch_add(1);
-    return;
+    const TPgResult Out = FDb->Execute(Name, Params);
+    // The statement's transaction ended only when the server said so; a stream that broke first
+    // leaves the commit in doubt.
+    if (FDb->Connected() && Out.Rows() == 1) {
+      Seq = Out.Int(0, 0);
+      Rid = Out.Int(0, 1);
+      Outcome = Out.Int(0, 2);
+    } else {
+      Broken = true;
+    }
+  } catch (const EPgUniqueViolation&) {
+    R.Outcome = TWriteOutcome::DuplicateKey;
+    return R;
   } catch (const EEngineError&) {
-    if (FDb->Connected()) throw;  // the server refused the commit: nothing was stored
+    if (FDb->Connected()) throw;  // the server refused it: nothing was stored
+    Broken = true;
   }
-  // The connection broke after COMMIT was sent: the server may have committed or not. Its log
-  // says which once our old session is over, which the writers' lock waits for.
+  if (Broken) {
+    const TLogEntry Own = SettleBrokenWrite(Seq);
+    Rid = Own.Rid;
+  } else if (Outcome != 0) {
+    R.Outcome = Outcome == 1 ? TWriteOutcome::Changed : TWriteOutcome::Missing;
+    return R;
+  }
+  R.Rid = Rid;
+  R.LogSeq = Seq;
+  R.PriorLogSeq = Seq - 1;  // writers take turns, and each numbers its entry after the newest
+  FOwnSeq = Seq;
+  FWroteSinceChanges = true;
+  FCommits->fetch_add(1);
+  return R;
+}
+
+TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
+  // The connection broke after the write was sent: the server may have committed it or not. Its
+  // log says which once our old session is over, which the writers' lock waits for. The write's
+  // entry is the first of this store's origin after its last write, which was settled before.
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InDoubtWaitMs);
   do {
     FNoticed = true;  // notices to the old session are gone
@@ -554,12 +745,14 @@ void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
       TPgTransaction Check(*FDb);
       FDb->Exec("SET LOCAL lock_timeout = " + std::to_string(InDoubtWaitMs));
       FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
-      const bool Stored =
-          FDb->Run("SELECT 1 FROM " + FLog + " WHERE seq = $1 AND origin = $2", TParams().Int(Seq).Int(FOrigin)).Rows() > 0;
+      const TPgResult Own = FDb->Run("SELECT seq, rid FROM " + FLog + " WHERE origin = $1 AND seq > $2 ORDER BY seq LIMIT 1",
+                                     TPgParams().Int(FOrigin).Int(FOwnSeq));
       Check.Commit();
-      if (Stored) {
-        FCommits->fetch_add(1);
-        return;
+      if (Own.Rows() == 1) {
+        Seq = Own.Int(0, 0);
+        TLogEntry E;
+        E.Rid = Own.Int(0, 1);
+        return E;
       }
       throw EEngineError("The connection to " + FDb->Server("the") +
                          " broke while the change was being stored, and the server did not store it. The "
@@ -569,6 +762,9 @@ void TPgStore::CommitWrite(TPgTransaction& Tx, int64_t Seq) {
       if (FDb->Connected()) throw;
     }
   } while (std::chrono::steady_clock::now() < Deadline);
+  // The write may still be found later; under a new origin it will then be seen as another
+  // user's change, and no later write of this store is taken for it.
+  NewOrigin();
   throw EEngineError("The connection to " + FDb->Server("the") +
                      " broke while the change was being stored, and the server cannot be reached to tell whether "
                      "it was stored. Close the table and open it again once the server can be reached, and look "
@@ -586,84 +782,42 @@ std::string InsertSql(const std::string& Table, const TSchema& Schema, TPgConnec
   return "INSERT INTO " + Table + " (" + Cols + ") VALUES (" + Vals + ") RETURNING qf_id";
 }
 
+std::vector<std::string_view> Views(const std::vector<std::string>& Fields) {
+  return std::vector<std::string_view>(Fields.begin(), Fields.end());
+}
+
 }  // namespace
 
 TWriteResult TPgStore::Insert(std::string_view Key, const std::vector<std::string>& Fields) {
-  TPgTransaction Tx(*FDb);
-  TWriteResult R;
-  R.PriorLogSeq = BeginLogEntry();
-  R.LogSeq = R.Version = R.PriorLogSeq + 1;
-  TParams P;
-  P.Int(R.Version).Bytes(Key);
-  for (const std::string& F : Fields) P.Text(F);
-  try {
-    R.Rid = FDb->Run(InsertSql(FTable, FSchema, *FDb), P).Int(0, 0);
-  } catch (const EPgUniqueViolation&) {
-    R.Outcome = TWriteOutcome::DuplicateKey;
-    return R;
-  }
-  FinishLogEntry(R.LogSeq, R.Rid, {}, false);
-  CommitWrite(Tx, R.LogSeq);
+  TPgParams P;
+  P.Bytes(Key).Array(TextType, Views(Fields)).Int(FOrigin).Text(FChannelName);
+  TWriteResult R = Write("qf_insert", FInsertCall, P, TWriteResult());
+  R.Version = R.LogSeq;
   return R;
 }
 
 TWriteResult TPgStore::Update(int64_t Rid, int64_t Version, std::string_view OldKey, std::string_view NewKey,
                               const std::vector<std::string>& Fields) {
-  TPgTransaction Tx(*FDb);
+  TPgParams P;
+  P.Int(Rid).Int(Version).Bytes(OldKey).Bytes(NewKey).Array(TextType, Views(Fields)).Int(FOrigin).Text(FChannelName);
   TWriteResult R;
   R.Rid = Rid;
-  R.PriorLogSeq = BeginLogEntry();
-  R.LogSeq = R.Version = R.PriorLogSeq + 1;
-  std::string Set = "qf_ver = $1, qf_key = $2";
-  TParams P;
-  P.Int(R.Version).Bytes(NewKey);
-  for (size_t I = 0; I < Fields.size(); ++I) {
-    Set += ", " + FDb->Quote(FSchema.Fields[I].Name) + " = $" + std::to_string(I + 3);
-    P.Text(Fields[I]);
-  }
-  const std::string IdParam = "$" + std::to_string(Fields.size() + 3);
-  const std::string VersionParam = "$" + std::to_string(Fields.size() + 4);
-  P.Int(Rid).Int(Version);
-  int64_t Changed;
-  try {
-    Changed = FDb->Run("UPDATE " + FTable + " SET " + Set + " WHERE qf_id = " + IdParam + " AND qf_ver = " +
-                           VersionParam,
-                       P)
-                  .Affected();
-  } catch (const EPgUniqueViolation&) {
-    R.Outcome = TWriteOutcome::DuplicateKey;
-    return R;
-  }
-  if (Changed == 0) {
-    R.Outcome = ReadVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
-    return R;
-  }
-  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  CommitWrite(Tx, R.LogSeq);
+  R = Write("qf_update", FUpdateCall, P, R);
+  R.Version = R.LogSeq;
   return R;
 }
 
 TWriteResult TPgStore::Delete(int64_t Rid, int64_t Version, std::string_view OldKey) {
-  TPgTransaction Tx(*FDb);
+  TPgParams P;
+  P.Int(Rid).Int(Version).Bytes(OldKey).Int(FOrigin).Text(FChannelName);
   TWriteResult R;
   R.Rid = Rid;
-  R.PriorLogSeq = BeginLogEntry();
-  R.LogSeq = R.PriorLogSeq + 1;
-  const int64_t Changed =
-      FDb->Run("DELETE FROM " + FTable + " WHERE qf_id = $1 AND qf_ver = $2", TParams().Int(Rid).Int(Version))
-          .Affected();
-  if (Changed == 0) {
-    R.Outcome = ReadVersion(Rid) ? TWriteOutcome::Changed : TWriteOutcome::Missing;
-    return R;
-  }
-  FinishLogEntry(R.LogSeq, Rid, OldKey, true);
-  CommitWrite(Tx, R.LogSeq);
-  return R;
+  return Write("qf_delete", FDeleteCall, P, R);
 }
 
 int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& Next) {
   TPgTransaction Tx(*FDb);
-  const int64_t Seq = BeginLogEntry() + 1;
+  int64_t Seq = BeginLogEntry() + 1;
   std::vector<std::string> Fields(FSchema.Fields.size());
   std::string Key;
   int64_t Count = 0;
@@ -677,18 +831,26 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
                            FSchema.Fields[static_cast<size_t>(F)].Name);
       AppendKeyComponent(Key, V);
     }
-    TParams P;
+    TPgParams P;
     P.Int(Seq).Bytes(Key);
     for (const std::string& F : Fields) P.Text(F);
     try {
-      FDb->Run(Sql, P);
+      FDb->Run("qf_import", Sql, P);
     } catch (const EPgUniqueViolation&) {
       throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " repeats a key of another record");
     }
     ++Count;
   }
   FinishLogEntry(Seq, 0, {}, false);
-  CommitWrite(Tx, Seq);
+  try {
+    Tx.Commit();
+  } catch (const EEngineError&) {
+    if (FDb->Connected()) throw;  // the server refused the commit: nothing was stored
+    SettleBrokenWrite(Seq);
+  }
+  FOwnSeq = Seq;
+  FWroteSinceChanges = true;
+  FCommits->fetch_add(1);
   return Count;
 }
 
@@ -738,10 +900,10 @@ bool TPgStore::ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& N
   if (NewPosition <= Position) return true;
   TPgTransaction Tx(*FDb, Snapshot);
   NewPosition = LogMax();
-  const TPgResult Min = FDb->Run("SELECT min(seq) FROM " + FLog, TParams());
+  const TPgResult Min = FDb->Run("qf_logmin", "SELECT min(seq) FROM " + FLog, TPgParams());
   if (!Min.IsNull(0, 0) && Min.Int(0, 0) > Position + 1) return false;
-  const TPgResult R = FDb->Run("SELECT rid, oldkey FROM " + FLog + " WHERE seq > $1 AND origin <> $2 ORDER BY seq",
-                               TParams().Int(Position).Int(FOrigin));
+  const TPgResult R = FDb->Run("qf_logread", "SELECT rid, oldkey FROM " + FLog + " WHERE seq > $1 AND origin <> $2 ORDER BY seq",
+                               TPgParams().Int(Position).Int(FOrigin));
   Tx.Commit();
   for (int I = 0; I < R.Rows(); ++I) {
     TLogEntry E;
@@ -759,6 +921,6 @@ std::string TPgStore::IntegrityCheck() {
   // has its entry in the log or is older than the log reaches.
   const TPgResult R = FDb->Run("SELECT count(*) FROM " + FTable + " t WHERE t.qf_ver > (SELECT coalesce(max(seq), 0) FROM " +
                                    FLog + ")",
-                               TParams());
+                               TPgParams());
   return R.Int(0, 0) == 0 ? "ok" : FDb->Server() + ": " + std::to_string(R.Int(0, 0)) + " records are newer than the change log";
 }

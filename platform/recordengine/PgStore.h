@@ -9,12 +9,18 @@
 //   <table>           qf_id bigserial primary key, qf_ver bigint, qf_key bytea UNIQUE (the
 //                     server keeps keys unique), one text column per field, named after it;
 //   qf_log_<table>    the change log: seq (primary key), rid, origin, oldkey;
-//   qf_tables         which fields, key and sizes each table was last opened with.
+//   qf_tables         which fields, key and sizes each table was last opened with;
+//   qf_ins_<table>, qf_upd_<table>, qf_del_<table>
+//                     the server-side functions of a post and a delete, (re)created at Open
+//                     when missing or different.
 // Every write is one transaction that first takes the log table's SHARE ROW EXCLUSIVE lock (it
 // lets readers through and makes writers take turns), so log entries commit in sequence order
-// and a reader's snapshot never holds entry N without every entry before it. An update or delete
-// names the version it read and changes nothing when the stored one moved. A lock held by someone
-// else for longer than BusyWaitMs makes the write fail as busy, as on SQLite.
+// and a reader's snapshot never holds entry N without every entry before it. A post or delete is
+// one call of its function in autocommit, one round trip: it takes the lock, numbers the entry,
+// writes the record and the entry and notifies. An update or delete names the version it read
+// and changes nothing when the stored one moved. A lock held by someone else for longer than
+// BusyWaitMs makes the write fail as busy, as on SQLite. Statements that run again and again are
+// prepared once per connection (and again after it was made anew).
 #pragma once
 
 #include <atomic>
@@ -26,7 +32,7 @@
 #include "platform/recordengine/Schema.h"
 
 class TPgConnection;
-class TPgTransaction;
+class TPgParams;
 
 class TPgStore final : public TRecordStore {
  public:
@@ -66,12 +72,18 @@ class TPgStore final : public TRecordStore {
   void CheckNames() const;
   void CreateOrCheckTables();
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
-  // In a write transaction: takes the writers' lock and returns the newest log entry.
+  // The server-side functions that make each post and delete one statement.
+  void CreateOrCheckWriteFunctions();
+  void NewOrigin();
+  // A post or delete: one call of its server function, in autocommit (R holds what the caller
+  // knows of the result already).
+  TWriteResult Write(const char* Name, const std::string& Sql, const TPgParams& Params, TWriteResult R);
+  // After a write whose connection broke before its outcome came back: connects again and reads
+  // the log. Returns the write's own entry (Seq set) if the server stored it and throws if not,
+  // so a write is never both and never silently lost.
+  TLogEntry SettleBrokenWrite(int64_t& Seq);
+  // In the import's transaction: takes the writers' lock and returns the newest log entry.
   int64_t BeginLogEntry();
-  // Commits a write whose log entry is Seq. When the connection breaks during the commit, it
-  // connects again and reads the log: the write returns if the server stored it and fails if
-  // not, so it is never both and never silently lost.
-  void CommitWrite(TPgTransaction& Tx, int64_t Seq);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
@@ -83,8 +95,10 @@ class TPgStore final : public TRecordStore {
   const TSchema& FSchema;
   std::unique_ptr<TPgConnection> FDb;
   int64_t FOrigin = 0;
+  int64_t FOwnSeq = 0;  // the log entry of this origin's last write, 0 before the first
   // Quoted names and the statements built from them.
-  std::string FTable, FLog, FColumns, FSelect;
+  std::string FTable, FLog, FColumns, FSelect, FLogMaxSql;
+  std::string FInsertCall, FUpdateCall, FDeleteCall;
   // Every write notifies the channel named after the log table; every store listens to it.
   std::string FChannelName;
   bool FWroteSinceChanges = true;

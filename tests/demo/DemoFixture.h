@@ -1,6 +1,9 @@
 // The demo's main form started as the program starts it, in a fresh folder holding a copy of the
 // demo's run folder (customer.SFD and DBDEMOS), with the dialog service recording what it shows,
-// and the clicks a person makes on its widgets.
+// and the clicks a person makes on its widgets. With QF_DEMO_DATA=postgresql in the environment,
+// the copied customer.SFD names a throw-away PostgreSQL server instead of its SQLite file (one
+// cluster for the run, a schema of its own for each test), as a person points the demo at a
+// server.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TypInfo.h"
+#include "tests/support/PgTestServer.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +77,8 @@ class DemoFixture : public ::testing::Test {
     fs::create_directories(Folder);
     const fs::path Run = QF_DEMO_RUN_DIR;
     fs::copy_file(Run / "customer.SFD", Folder / "customer.SFD");
+    if (const char* Data = std::getenv("QF_DEMO_DATA"); Data && std::string(Data) == "postgresql")
+      PointSchemaAtServer(Folder / "customer.SFD");
     fs::copy(Run / "DBDEMOS", Folder / "DBDEMOS", fs::copy_options::recursive);
     Previous = fs::current_path();
     fs::current_path(Folder);
@@ -84,6 +91,31 @@ class DemoFixture : public ::testing::Test {
     fs::current_path(Previous);
     std::error_code Ignored;
     fs::remove_all(Folder, Ignored);
+  }
+
+  // Replaces the schema's data line with one naming the test server, on a schema of this test.
+  static void PointSchemaAtServer(const fs::path& SchemaFile) {
+    try {
+      TPgTestServer& Server = TPgTestServer::Server();
+      static int Round = 0;
+      const std::string Schema = "demo" + std::to_string(::getpid()) + "_" + std::to_string(++Round);
+      Server.Exec("CREATE SCHEMA " + Schema);
+      std::ifstream In(SchemaFile);
+      std::string Text, Line;
+      bool Replaced = false;
+      while (std::getline(In, Line)) {
+        if (Line.rfind("data ", 0) == 0) {
+          Line = "data postgresql:" + Server.ConnInfo(Schema);
+          Replaced = true;
+        }
+        Text += Line + "\n";
+      }
+      In.close();
+      ASSERT_TRUE(Replaced) << SchemaFile << " has no data line";
+      std::ofstream(SchemaFile, std::ios::trunc) << Text;
+    } catch (const std::exception& E) {
+      FAIL() << E.what();
+    }
   }
 
   // Starts the program's main form as the program does, and shows it.

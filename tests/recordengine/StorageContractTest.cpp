@@ -257,6 +257,24 @@ TEST_P(EngineContract, TheSchemaMayGrowAtTheEndButNotChangeItsKeyOrShrinkBelowIt
   EXPECT_EQ(E->GetFieldSize("City").ToInteger(), 3);
 }
 
+TEST_P(EngineContract, AnEngineOpenedBeforeTheSchemaGrewLeavesTheAddedFieldsAlone) {
+  auto Old = OpenEngine();
+  Add(*Old, "1", "Co1");
+  WriteSchema(std::string(CustomerSchema) + "field Phone 15\n");
+  auto Grown = OpenEngine();
+  Grown->Edit();
+  Grown->SetFieldValue("Phone", "555-1234");
+  Grown->Post();
+  Old->First();  // sees the new version
+  Old->Edit();
+  Old->SetFieldValue("Company", "edited before the growth was seen");
+  Old->Post();
+  Add(*Old, "2", "Co2");
+  Grown->First();
+  EXPECT_EQ(Column(*Grown, "Phone"), "555-1234,");
+  EXPECT_EQ(Column(*Grown, "Company"), "edited before the growth was seen,Co2");
+}
+
 TEST_P(EngineContract, ManyRecordsReadThroughEveryPathBelongToTheirRecords) {
   // More records than one batch of a whole-table read, imported by another program while an
   // engine has the table open.
@@ -450,8 +468,8 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
   E->Edit();
   E->SetFieldValue("Company", "after");
   TPgTestServer::Server().Exec(
-      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
-      "backend_type = 'client backend'");
+      "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+      "backend_type = 'client backend'");  // returns once the sessions have ended
   for (int Attempt = 0; Attempt < 2; ++Attempt) {
     const std::string Lost = ErrorOf([&] { E->Post(); });
     EXPECT_NE(Lost.find("The connection to the PostgreSQL server \"" + TPgTestServer::Server().ConnInfo(FSchemaName) +
