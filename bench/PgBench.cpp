@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/BenchData.h"
+#include "bench/BenchTiming.h"
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/recordengine/RecordStore.h"
@@ -29,22 +30,12 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using bench::Median3;
+using bench::MsSince;
+using bench::TClock;
 
-double MsSince(TClock::time_point Start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-}
-
-double Median3(const std::function<double()>& Fn) {
-  double T[3] = {Fn(), Fn(), Fn()};
-  std::sort(T, T + 3);
-  return T[1];
-}
-
-void Print(const char* Name, double Ours, double Peer) {
-  std::printf("BENCH pg_%s ours_ms=%.2f peer_ms=%.2f ratio=%.3f\n", Name, Ours, Peer, Ours / Peer);
-  std::fflush(stdout);
-}
+// The server's workloads carry the prefix pg_.
+void Print(const char* Name, double Ours, double Peer) { bench::Print(("pg_" + std::string(Name)).c_str(), Ours, Peer); }
 
 std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
 
