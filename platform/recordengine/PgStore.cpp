@@ -487,36 +487,16 @@ void TPgStore::CreateOrCheckTables() {
 }
 
 void TPgStore::CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes) {
-  std::vector<int> Before(StoredFields, 0);
-  {
-    size_t I = 0;
-    for (size_t From = 0; !StoredSizes.empty() && I < StoredFields; ++I) {
-      const size_t Comma = StoredSizes.find(',', From);
-      Before[I] = std::atoi(StoredSizes.c_str() + From);
-      if (Comma == std::string::npos) break;
-      From = Comma + 1;
-    }
-  }
-  std::vector<size_t> Measure;
-  for (size_t I = 0; I < StoredFields && I < FSchema.Fields.size(); ++I)
-    if (Before[I] <= 0 || FSchema.Fields[I].Size < Before[I]) Measure.push_back(I);
-  if (Measure.empty()) return;
+  const TShrinkCheck Shrink(FSchema, StoredFields, StoredSizes);
+  if (Shrink.Measure.empty()) return;
   std::string Sql;
-  for (size_t I : Measure)
+  for (size_t I : Shrink.Measure)
     Sql += (Sql.empty() ? "SELECT " : ", ") + std::string("coalesce(max(char_length(") +
            FDb->Quote(FSchema.Fields[I].Name) + ")), 0)::bigint";
   const TPgResult Longest = FDb->Run(Sql + " FROM " + FTable, TPgParams());
-  for (size_t K = 0; K < Measure.size(); ++K) {
-    const TFieldDef& F = FSchema.Fields[Measure[K]];
-    const int64_t Chars = Longest.Int(0, static_cast<int>(K));
-    if (Chars <= F.Size) continue;
-    const std::string Was = Before[Measure[K]] > 0 ? " from " + std::to_string(Before[Measure[K]]) : std::string();
-    throw EEngineError("Field " + F.Name + " of table " + FSchema.TableName + " cannot shrink" + Was + " to " +
-                       std::to_string(F.Size) + " characters as the schema " + FSchema.FileName + " says: " +
-                       FDb->Server("the") + " holds a value of " + std::to_string(Chars) +
-                       " characters in it. Give the field at least " + std::to_string(Chars) +
-                       " characters, or shorten those values first");
-  }
+  std::vector<int64_t> Lengths;
+  for (size_t K = 0; K < Shrink.Measure.size(); ++K) Lengths.push_back(Longest.Int(0, static_cast<int>(K)));
+  Shrink.Check(Lengths, FDb->Server("the"));
 }
 
 int64_t TPgStore::RecordCountHint() {

@@ -1,8 +1,10 @@
 #include "platform/recordengine/RecordStore.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/FileDataSet.h"
 #include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/SqliteStore.h"
 
@@ -18,4 +20,31 @@ std::shared_ptr<std::atomic<uint64_t>> ProcessCommitCount(const std::string& Loc
   auto& Count = Counts[Location];
   if (!Count) Count = std::make_shared<std::atomic<uint64_t>>(0);
   return Count;
+}
+
+TShrinkCheck::TShrinkCheck(const TSchema& Schema, size_t StoredFields, const std::string& StoredSizes)
+    : FSchema(Schema), FBefore(StoredFields, 0) {
+  size_t I = 0;
+  for (size_t From = 0; !StoredSizes.empty() && I < StoredFields; ++I) {
+    const size_t Comma = StoredSizes.find(',', From);
+    FBefore[I] = std::atoi(StoredSizes.c_str() + From);
+    if (Comma == std::string::npos) break;
+    From = Comma + 1;
+  }
+  for (size_t F = 0; F < StoredFields && F < Schema.Fields.size(); ++F)
+    if (FBefore[F] <= 0 || Schema.Fields[F].Size < FBefore[F]) Measure.push_back(F);
+}
+
+void TShrinkCheck::Check(const std::vector<int64_t>& Longest, const std::string& Where) const {
+  for (size_t K = 0; K < Measure.size() && K < Longest.size(); ++K) {
+    const TFieldDef& F = FSchema.Fields[Measure[K]];
+    const int64_t Chars = Longest[K];
+    if (Chars <= F.Size) continue;
+    const int Before = FBefore[Measure[K]];
+    const std::string Was = Before > 0 ? " from " + std::to_string(Before) : std::string();
+    throw EEngineError("Field " + F.Name + " of table " + FSchema.TableName + " cannot shrink" + Was + " to " +
+                       std::to_string(F.Size) + " characters as the schema " + FSchema.FileName + " says: " +
+                       Where + " holds a value of " + std::to_string(Chars) + " characters in it. Give the field at least " +
+                       std::to_string(Chars) + " characters, or shorten those values first");
+  }
 }

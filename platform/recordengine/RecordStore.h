@@ -109,5 +109,22 @@ class TRecordStore {
 // the table): another store of the process sees at once that a change may be waiting in the log.
 std::shared_ptr<std::atomic<uint64_t>> ProcessCommitCount(const std::string& Location);
 
+// A schema must not shrink a field below the values stored in it. StoredSizes is the comma list
+// of the sizes the table was last opened with; a table from before they were kept has none, and
+// then every stored field is measured once. A store measures the longest value of each field in
+// Measure and hands the lengths, in that order, to Check.
+class TShrinkCheck {
+ public:
+  TShrinkCheck(const TSchema& Schema, size_t StoredFields, const std::string& StoredSizes);
+  std::vector<size_t> Measure;
+  // Raises EEngineError for the first field whose longest value does not fit; Where names what
+  // holds the values ("the data file ...").
+  void Check(const std::vector<int64_t>& Longest, const std::string& Where) const;
+
+ private:
+  const TSchema& FSchema;
+  std::vector<int> FBefore;
+};
+
 // The store the schema's data line names, opened (and its tables created or checked).
 std::unique_ptr<TRecordStore> OpenRecordStore(const TSchema& Schema, bool RelaxedDurability);
