@@ -234,11 +234,18 @@ class TParadoxReader : public TTableReader {
         return V != 0 ? "True" : "False";
       }
       case ptBcd: {
+        // A value's first byte holds its sign and its number of decimals, which must be the
+        // field's. The library refuses any other value and loses the text it made for it, so it
+        // is not asked; a text it hands back is freed whatever it reports.
+        const auto Head = static_cast<unsigned char>(Bytes[0]);
+        if (Head != 0 && (Head & 0x3F) != F.Decimals)
+          Damaged(F, "holds a decimal number with " + std::to_string(Head & 0x3F) + " decimals in a field of " +
+                         std::to_string(F.Decimals));
         char* S = nullptr;
-        if (PX_get_data_bcd(D, reinterpret_cast<unsigned char*>(Bytes), F.Decimals, &S) <= 0 || S == nullptr) return "";
-        std::string Result(S);
-        D->free(D, S);
-        return TidyDecimal(Result);
+        const int Got = PX_get_data_bcd(D, reinterpret_cast<unsigned char*>(Bytes), F.Decimals, &S);
+        const std::string Result = Got > 0 && S != nullptr ? std::string(S) : std::string();
+        if (S != nullptr) D->free(D, S);
+        return Result.empty() ? std::string() : TidyDecimal(Result);
       }
       default:  // bytes
         return HexBytes(Data, Len);

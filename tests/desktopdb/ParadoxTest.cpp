@@ -228,8 +228,9 @@ TEST_F(ParadoxDamage, ImpossibleDatesAndTimesAreDamagedRows) {
   EXPECT_EQ(ReadParadoxFile(File).Rows[0][3], "2024/01/03 21:20:00");
 }
 
-// Files found by probing, which once kept pxlib busy for minutes in its open call or carried a
-// timestamp out of range: each is refused at once, naming the file, and pxlib prints nothing.
+// Files found by probing and fuzzing, which once kept pxlib busy for minutes in its open call,
+// carried a timestamp out of range or made pxlib lose memory: each is refused at once, naming the
+// file, and pxlib prints nothing.
 TEST(Paradox, CraftedFilesAreRefusedQuietly) {
   int Files = 0;
   for (const auto& Entry : std::filesystem::directory_iterator(QF_PARADOX_CRAFTED_DIR)) {
@@ -241,8 +242,13 @@ TEST(Paradox, CraftedFilesAreRefusedQuietly) {
     EXPECT_NE(Message.find("Cannot read the Paradox table " + Entry.path().string() + ": "), std::string::npos)
         << Message;
     EXPECT_EQ(Printed, "");
+    // A decimal value whose stored number of decimals is not the field's (pxlib lost memory over
+    // it) is a damaged row.
+    if (Entry.path().filename() == "bcd-decimals.db") {
+      EXPECT_NE(Message.find("decimals in a field of"), std::string::npos) << Message;
+    }
   }
-  EXPECT_EQ(Files, 4);
+  EXPECT_EQ(Files, 5);
 }
 
 }  // namespace
