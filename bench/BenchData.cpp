@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "bench/BenchTiming.h"
+#include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordStore.h"
 
 namespace {
@@ -122,4 +125,38 @@ TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
   D.Keys.reserve(static_cast<size_t>(Records));
   for (int64_t I = 0; I < Records; ++I) D.Keys.push_back(std::to_string(10000000 + 50 * I));
   return D;
+}
+
+TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
+                     int64_t Records, std::mt19937& Rng) {
+  const char* PostsEnv = std::getenv("QF_BENCH_POSTS");  // fewer posts for a quick run
+  const int Posts = PostsEnv ? std::max(4, std::atoi(PostsEnv)) : 10000;
+  constexpr int Blocks = 4;
+  std::vector<uint32_t> Seeds(static_cast<size_t>(Posts));
+  for (uint32_t& S : Seeds) S = static_cast<uint32_t>(Rng() % static_cast<uint32_t>(Records));
+  std::sort(Seeds.begin(), Seeds.end());
+  Seeds.erase(std::unique(Seeds.begin(), Seeds.end()), Seeds.end());
+  while (Seeds.size() < static_cast<size_t>(Posts)) Seeds.push_back(static_cast<uint32_t>(Records + Seeds.size()));
+  std::shuffle(Seeds.begin(), Seeds.end(), Rng);
+  std::vector<std::string> Fields;
+  const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+  TPostTimes Times;
+  for (int B = 0; B < Blocks; ++B) {
+    const int From = B * Posts / Blocks, To = (B + 1) * Posts / Blocks;
+    auto T = bench::TClock::now();
+    for (int I = From; I < To; ++I) {
+      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+      Engine.Insert();
+      for (size_t F = 0; F < Names.size(); ++F) Engine.SetFieldValue(Names[F], Fields[F]);
+      Engine.Post();
+    }
+    Times.Ours += bench::MsSince(T);
+    T = bench::TClock::now();
+    for (int I = From; I < To; ++I) {
+      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+      PeerInsert(Fields);
+    }
+    Times.Peer += bench::MsSince(T);
+  }
+  return Times;
 }

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+struct IFileDataSet;
 
 struct TBenchData {
   std::string Folder;
@@ -22,3 +26,13 @@ void MakeCustomer(int64_t I, std::vector<std::string>& Fields);
 // A record whose key lies between generated ones, for posting.
 void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& Fields);
 TBenchData CreateBenchData(const std::string& Folder, int64_t Records);
+
+// post_10k: QF_BENCH_POSTS (default 10,000) new customers, at keys spread over the table, posted
+// through the engine (Insert, the 13 fields, Post) and through PeerInsert, in four alternating
+// blocks so that both sides meet the same table sizes. Gives the milliseconds of ours and the peer.
+struct TPostTimes {
+  double Ours = 0;
+  double Peer = 0;
+};
+TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
+                     int64_t Records, std::mt19937& Rng);

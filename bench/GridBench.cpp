@@ -162,15 +162,8 @@ bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t Records = 1000000;
-  if (argc > 1)
-    Records = std::atoll(argv[1]);
-  else if (const char* Env = std::getenv("QF_BENCH_RECORDS"))
-    Records = std::atoll(Env);
-  if (Records < 2000) {
-    std::fprintf(stderr, "usage: %s [record count, at least 2000; default 1000000]\n", argv[0]);
-    return 2;
-  }
+  const int64_t Records = bench::RecordCount(argc, argv, 2000);
+  if (Records == 0) return 2;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string Folder = (std::filesystem::temp_directory_path() / "qf_grid_bench_XXXXXX").string();
   if (mkdtemp(Folder.data()) == nullptr) return 1;

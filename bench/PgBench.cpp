@@ -274,37 +274,10 @@ int Run(int64_t Records) {
   Print("window_1m", WindowOurs, WindowPeer);
 
   {
-    const char* PostsEnv = std::getenv("QF_BENCH_POSTS");
-    const int Posts = PostsEnv ? std::max(4, std::atoi(PostsEnv)) : 10000;
-    constexpr int Blocks = 4;
-    std::vector<uint32_t> Seeds(static_cast<size_t>(Posts));
-    for (uint32_t& S : Seeds) S = static_cast<uint32_t>(Rng() % static_cast<uint32_t>(Records));
-    std::sort(Seeds.begin(), Seeds.end());
-    Seeds.erase(std::unique(Seeds.begin(), Seeds.end()), Seeds.end());
-    while (Seeds.size() < static_cast<size_t>(Posts)) Seeds.push_back(static_cast<uint32_t>(Records + Seeds.size()));
-    std::shuffle(Seeds.begin(), Seeds.end(), Rng);
     auto E = OpenOurs(SchemaFile);
-    std::vector<std::string> Fields;
-    const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
-    double Ours = 0, Theirs = 0;
-    for (int B = 0; B < Blocks; ++B) {
-      const int From = B * Posts / Blocks, To = (B + 1) * Posts / Blocks;
-      auto T = TClock::now();
-      for (int I = From; I < To; ++I) {
-        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
-        E->Insert();
-        for (size_t F = 0; F < 13; ++F) E->SetFieldValue(Names[F], Fields[F]);
-        E->Post();
-      }
-      Ours += MsSince(T);
-      T = TClock::now();
-      for (int I = From; I < To; ++I) {
-        MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
-        Peer.Insert(Fields);
-      }
-      Theirs += MsSince(T);
-    }
-    Print("post_10k", Ours, Theirs);
+    const TPostTimes Times =
+        TimePosts(*E, [&](const std::vector<std::string>& Fields) { Peer.Insert(Fields); }, Records, Rng);
+    Print("post_10k", Times.Ours, Times.Peer);
   }
   std::filesystem::remove_all(Folder);
   return 0;
@@ -313,15 +286,8 @@ int Run(int64_t Records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t Records = 1000000;
-  if (argc > 1)
-    Records = std::atoll(argv[1]);
-  else if (const char* Env = std::getenv("QF_BENCH_RECORDS"))
-    Records = std::atoll(Env);
-  if (Records < 20) {
-    std::fprintf(stderr, "usage: %s [record count, at least 20; default 1000000]\n", argv[0]);
-    return 2;
-  }
+  const int64_t Records = bench::RecordCount(argc, argv, 20);
+  if (Records == 0) return 2;
   try {
     return Run(Records);
   } catch (const std::exception& E) {
