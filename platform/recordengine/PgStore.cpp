@@ -23,12 +23,6 @@ constexpr int64_t CreateLockKey = 0x71665F7461626C65;  // advisory lock that mak
 // Type ids of the parameters the store binds (all in binary form).
 constexpr Oid Int8Type = 20, TextType = 25, ByteaType = 17, Int8ArrayType = 1016, TextArrayType = 1009;
 
-std::string JoinNames(const std::vector<std::string>& Names) {
-  std::string R;
-  for (const std::string& N : Names) R += (R.empty() ? "" : ", ") + N;
-  return R;
-}
-
 // libpq's messages end in a line break and may hold several lines: one line for ours.
 std::string OneLine(const char* Message) {
   std::string R;
@@ -406,15 +400,10 @@ void TPgStore::SetRelaxedDurability(bool Relaxed) {
 
 void TPgStore::CreateOrCheckTables() {
   TPgConnection& Db = *FDb;
-  std::vector<std::string> Names, Keys, Sizes;
-  for (const TFieldDef& F : FSchema.Fields) {
-    Names.push_back(F.Name);
-    Sizes.push_back(std::to_string(F.Size));
-    if (F.Key) Keys.push_back(F.Name);
-  }
-  const std::string WantFields = JoinNames(Names);
-  const std::string WantKeys = JoinNames(Keys);
-  const std::string WantSizes = JoinNames(Sizes);
+  const TTableShape Want = TTableShape::Of(FSchema);
+  const std::string& WantFields = Want.Fields;
+  const std::string& WantKeys = Want.Keys;
+  const std::string& WantSizes = Want.Sizes;
 
   // Table names are told apart without letter case, as on SQLite, so a schema moves between the
   // two storages unchanged.
@@ -435,13 +424,8 @@ void TPgStore::CreateOrCheckTables() {
                          "Spell it " + HaveName + " to use that table, or choose another name");
     return true;
   };
-  auto CountFields = [&]() {
-    size_t Known = 1;
-    for (char C : HaveFields) Known += C == ',';
-    return Known;
-  };
   // The usual case, a table that matches its schema, takes no lock.
-  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys) && HaveSizes == WantSizes) return;
+  if (ReadMeta() && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want) && HaveSizes == WantSizes) return;
 
   TPgTransaction Tx(Db);
   Db.Run("SELECT pg_advisory_xact_lock($1)", TPgParams().Int(CreateLockKey));
@@ -468,16 +452,12 @@ void TPgStore::CreateOrCheckTables() {
     return;
   }
   // Fields may be added at the end of a schema; anything else needs a new table.
-  const bool SameKeys = SameText(HaveKeys, WantKeys);
-  const bool Prefix = HaveFields.size() <= WantFields.size() &&
-                      SameText(HaveFields, WantFields.substr(0, HaveFields.size())) &&
-                      (HaveFields.size() == WantFields.size() || WantFields.compare(HaveFields.size(), 2, ", ") == 0);
-  if (!SameKeys || !Prefix)
+  if (!TTableShape{HaveFields, HaveKeys, HaveSizes}.GrowsInto(Want))
     throw EEngineError(Db.Server() + " holds table " + FSchema.TableName + " with fields " + HaveFields + " (key " +
                        HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " + WantFields +
                        " (key " + WantKeys +
                        "). Fields may only be added at the end of the schema; otherwise use a new table");
-  const size_t Known = CountFields();
+  const size_t Known = TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount();
   CheckStoredLengths(Known, HaveSizes);
   for (size_t I = Known; I < FSchema.Fields.size(); ++I)
     Db.Exec("ALTER TABLE " + FTable + " ADD COLUMN " + Db.Quote(FSchema.Fields[I].Name) + " text NOT NULL DEFAULT ''");

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/FileDataSet.h"
+#include "platform/toolkit/SysUtils.h"
 #include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/SqliteStore.h"
 
@@ -47,4 +48,38 @@ void TShrinkCheck::Check(const std::vector<int64_t>& Longest, const std::string&
                        Where + " holds a value of " + std::to_string(Chars) + " characters in it. Give the field at least " +
                        std::to_string(Chars) + " characters, or shorten those values first");
   }
+}
+
+namespace {
+std::string JoinNames(const std::vector<std::string>& Names) {
+  std::string R;
+  for (const std::string& N : Names) R += (R.empty() ? "" : ", ") + N;
+  return R;
+}
+}  // namespace
+
+TTableShape TTableShape::Of(const TSchema& Schema) {
+  std::vector<std::string> Names, Keys, Sizes;
+  for (const TFieldDef& F : Schema.Fields) {
+    Names.push_back(F.Name);
+    Sizes.push_back(std::to_string(F.Size));
+    if (F.Key) Keys.push_back(F.Name);
+  }
+  return {JoinNames(Names), JoinNames(Keys), JoinNames(Sizes)};
+}
+
+size_t TTableShape::FieldCount() const {
+  size_t N = 1;
+  for (char C : Fields) N += C == ',';
+  return N;
+}
+
+bool TTableShape::SameAs(const TTableShape& Want) const {
+  return SameText(Fields, Want.Fields) && SameText(Keys, Want.Keys);
+}
+
+bool TTableShape::GrowsInto(const TTableShape& Want) const {
+  return SameText(Keys, Want.Keys) && Fields.size() <= Want.Fields.size() &&
+         SameText(Fields, Want.Fields.substr(0, Fields.size())) &&
+         (Fields.size() == Want.Fields.size() || Want.Fields.compare(Fields.size(), 2, ", ") == 0);
 }

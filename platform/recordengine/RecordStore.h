@@ -109,6 +109,18 @@ class TRecordStore {
 // the table): another store of the process sees at once that a change may be waiting in the log.
 std::shared_ptr<std::atomic<uint64_t>> ProcessCommitCount(const std::string& Location);
 
+// How a store records a table's schema beside it: the field names, the key field names and the
+// field sizes, each a list separated by ", ".
+struct TTableShape {
+  std::string Fields, Keys, Sizes;
+  static TTableShape Of(const TSchema& Schema);
+  size_t FieldCount() const;
+  // The same fields and keys (names compared without letter case).
+  bool SameAs(const TTableShape& Want) const;
+  // The same keys, and Want's fields begin with these: fields were added at the end.
+  bool GrowsInto(const TTableShape& Want) const;
+};
+
 // A schema must not shrink a field below the values stored in it. StoredSizes is the comma list
 // of the sizes the table was last opened with; a table from before they were kept has none, and
 // then every stored field is measured once. A store measures the longest value of each field in

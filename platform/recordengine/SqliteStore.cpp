@@ -13,12 +13,6 @@ namespace {
 
 constexpr int64_t LogKeep = 100000;  // entries kept; older ones are dropped every 1024 writes
 
-std::string JoinNames(const std::vector<std::string>& Names) {
-  std::string R;
-  for (const std::string& N : Names) R += (R.empty() ? "" : ", ") + N;
-  return R;
-}
-
 // A row of a statement, as the engine reads stored records.
 class TSqliteRow final : public TStoredRow {
  public:
@@ -105,15 +99,10 @@ void TSqliteStore::SetRelaxedDurability(bool Relaxed) {
 void TSqliteStore::CreateOrCheckTables() {
   TSqliteDb& Db = *FDb;
   const std::string T = QuoteIdentifier(FSchema.TableName);
-  std::vector<std::string> Names, Keys, Sizes;
-  for (const TFieldDef& F : FSchema.Fields) {
-    Names.push_back(F.Name);
-    Sizes.push_back(std::to_string(F.Size));
-    if (F.Key) Keys.push_back(F.Name);
-  }
-  const std::string WantFields = JoinNames(Names);
-  const std::string WantKeys = JoinNames(Keys);
-  const std::string WantSizes = JoinNames(Sizes);
+  const TTableShape Want = TTableShape::Of(FSchema);
+  const std::string& WantFields = Want.Fields;
+  const std::string& WantKeys = Want.Keys;
+  const std::string& WantSizes = Want.Sizes;
 
   // SQLite tells table names apart without letter case, so the lookups do too: "Customer" must
   // not slip past the record of "customer" and then fail inside SQLite.
@@ -146,11 +135,9 @@ void TSqliteStore::CreateOrCheckTables() {
     }
   };
   // The usual case, a table that matches its schema, needs no write lock.
-  if (ReadMeta() && SameText(HaveFields, WantFields) && SameText(HaveKeys, WantKeys)) {
+  if (ReadMeta() && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want)) {
     if (HaveSizes == WantSizes) return;
-    size_t Known = 1;
-    for (char C : HaveFields) Known += C == ',';
-    CheckStoredLengths(Known, HaveSizes);
+    CheckStoredLengths(TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount(), HaveSizes);
     // Recording the sizes only spares a later Open the measuring: a file that cannot be written
     // now (read-only, or busy) still opens.
     try {
@@ -190,17 +177,12 @@ void TSqliteStore::CreateOrCheckTables() {
     return;
   }
   // Fields may be added at the end of a schema; anything else needs a new data file.
-  const bool SameKeys = SameText(HaveKeys, WantKeys);
-  const bool Prefix = HaveFields.size() <= WantFields.size() &&
-                      SameText(HaveFields, WantFields.substr(0, HaveFields.size())) &&
-                      (HaveFields.size() == WantFields.size() || WantFields.compare(HaveFields.size(), 2, ", ") == 0);
-  if (!SameKeys || !Prefix)
+  if (!TTableShape{HaveFields, HaveKeys, HaveSizes}.GrowsInto(Want))
     throw EEngineError("The data file " + Db.Path() + " holds table " + FSchema.TableName + " with fields " + HaveFields +
                        " (key " + HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " +
                        WantFields + " (key " + WantKeys +
                        "). Fields may only be added at the end of the schema; otherwise use a new data file");
-  size_t Known = 1;
-  for (char C : HaveFields) Known += C == ',';
+  const size_t Known = TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount();
   CheckStoredLengths(Known, HaveSizes);
   for (size_t I = Known; I < FSchema.Fields.size(); ++I)
     Db.Exec("ALTER TABLE " + T + " ADD COLUMN " + QuoteIdentifier(FSchema.Fields[I].Name) + " TEXT NOT NULL DEFAULT ''");
