@@ -86,9 +86,9 @@ void MakeCustomer(int64_t I, std::vector<std::string>& F) {
           " 12:00:00";
 }
 
-void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& F) {
+void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& F, int Slot) {
   MakeCustomer(I, F);
-  F[0] = std::to_string(10000000 + 50 * static_cast<int64_t>(Seed) + 25);
+  F[0] = std::to_string(10000000 + 50 * static_cast<int64_t>(Seed) + Slot);
 }
 
 TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
@@ -128,7 +128,7 @@ TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
 }
 
 TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
-                     int64_t Records, std::mt19937& Rng) {
+                     int64_t Records, std::mt19937& Rng, int Slot) {
   const char* PostsEnv = std::getenv("QF_BENCH_POSTS");  // fewer posts for a quick run
   const int Posts = PostsEnv ? std::max(4, std::atoi(PostsEnv)) : 10000;
   constexpr int Blocks = 4;
@@ -145,7 +145,7 @@ TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::v
     const int From = B * Posts / Blocks, To = (B + 1) * Posts / Blocks;
     auto T = bench::TClock::now();
     for (int I = From; I < To; ++I) {
-      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields, Slot);
       Engine.Insert();
       for (size_t F = 0; F < Names.size(); ++F) Engine.SetFieldValue(Names[F], Fields[F]);
       Engine.Post();
@@ -153,7 +153,7 @@ TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::v
     Times.Ours += bench::MsSince(T);
     T = bench::TClock::now();
     for (int I = From; I < To; ++I) {
-      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields);
+      MakeNewCustomer(I, Seeds[static_cast<size_t>(I)], Fields, Slot);
       PeerInsert(Fields);
     }
     Times.Peer += bench::MsSince(T);

@@ -23,16 +23,18 @@ struct TBenchData {
 const std::vector<std::string>& CustomerFields();
 // Record I of the generated data (CustNo = 10000000 + 50 * I: eight digits, key order = I).
 void MakeCustomer(int64_t I, std::vector<std::string>& Fields);
-// A record whose key lies between generated ones, for posting.
-void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& Fields);
+// A record whose key lies between generated ones, for posting: CustNo = 10000000 + 50 * Seed +
+// Slot, so that rounds of posts with different slots (1 to 49) never repeat a key.
+void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& Fields, int Slot = 25);
 TBenchData CreateBenchData(const std::string& Folder, int64_t Records);
 
 // post_10k: QF_BENCH_POSTS (default 10,000) new customers, at keys spread over the table, posted
 // through the engine (Insert, the 13 fields, Post) and through PeerInsert, in four alternating
 // blocks so that both sides meet the same table sizes. Gives the milliseconds of ours and the peer.
+// A later round in the same tables takes another Slot.
 struct TPostTimes {
   double Ours = 0;
   double Peer = 0;
 };
 TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
-                     int64_t Records, std::mt19937& Rng);
+                     int64_t Records, std::mt19937& Rng, int Slot = 25);

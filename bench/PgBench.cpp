@@ -9,6 +9,11 @@
 // Timed workloads take the median of three runs, except post_10k, which alternates ours and the
 // peer in four blocks (QF_BENCH_POSTS sets another number of posts). Progress goes to standard
 // error.
+//
+// The timed workloads run with the server's durable commits (fsync on, as a server in use runs),
+// although the data are loaded without them. post_10k then runs a second round without them:
+// post_10k_fsync_off shows what the engine's writes cost the server's processor alone (the
+// version, the change log entry, the writers' lock and the notice on top of the peer's insert).
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "bench/BenchData.h"
 #include "bench/BenchTiming.h"
@@ -157,6 +163,23 @@ TComPtr<IFileDataSet> OpenOurs(const std::string& Schema) {
   return E;
 }
 
+// Turns the server's flushing of its log to disk on or off, and waits until the server has
+// taken the setting; open connections take it before their next statement.
+void SetFsync(const TPgTestServer& Server, bool On) {
+  Server.Exec(std::string("ALTER SYSTEM SET fsync = ") + (On ? "on" : "off"));
+  Server.Exec("SELECT pg_reload_conf()");
+  for (int Try = 0; Try < 100; ++Try) {
+    PGconn* C = PQconnectdb(Server.ConnInfo().c_str());
+    PGresult* R = PQexec(C, "SHOW fsync");
+    const bool Taken = PQresultStatus(R) == PGRES_TUPLES_OK && std::string(PQgetvalue(R, 0, 0)) == (On ? "on" : "off");
+    PQclear(R);
+    PQfinish(C);
+    if (Taken) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error("the server did not take the setting fsync");
+}
+
 size_t ReadRecord(IFileDataSet& E) {
   static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
   size_t Bytes = 0;
@@ -202,11 +225,12 @@ int Run(int64_t Records) {
     Peer.Exec("VACUUM ANALYZE peer");
     Peer.Exec("VACUUM ANALYZE customer");
   }
+  SetFsync(Server, true);
   std::vector<std::string> Keys;
   Keys.reserve(static_cast<size_t>(Records));
   for (int64_t I = 0; I < Records; ++I) Keys.push_back(std::to_string(10000000 + 50 * I));
-  std::printf("# records: %lld on a PostgreSQL server started for the run (%s)\n", static_cast<long long>(Records),
-              Server.Folder().c_str());
+  std::printf("# records: %lld on a PostgreSQL server started for the run (%s), fsync on\n",
+              static_cast<long long>(Records), Server.Folder().c_str());
   std::mt19937 Rng(2024);
 
   {  // warm the server's cache for both tables
@@ -278,6 +302,10 @@ int Run(int64_t Records) {
     const TPostTimes Times =
         TimePosts(*E, [&](const std::vector<std::string>& Fields) { Peer.Insert(Fields); }, Records, Rng);
     Print("post_10k", Times.Ours, Times.Peer);
+    SetFsync(Server, false);
+    const TPostTimes Cpu =
+        TimePosts(*E, [&](const std::vector<std::string>& Fields) { Peer.Insert(Fields); }, Records, Rng, 35);
+    Print("post_10k_fsync_off", Cpu.Ours, Cpu.Peer);
   }
   std::filesystem::remove_all(Folder);
   return 0;

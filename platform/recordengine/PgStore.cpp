@@ -263,13 +263,9 @@ class TPgConnection {
     throw EEngineError(Server() + " refused a request of the record engine: " + OneLine(Message));
   }
 
-  std::string Quote(const std::string& Name) const {
-    char* Q = PQescapeIdentifier(FConn, Name.c_str(), Name.size());
-    if (!Q) throw EEngineError(Server() + " cannot be used: " + OneLine(PQerrorMessage(FConn)));
-    std::string R(Q);
-    PQfreemem(Q);
-    return R;
-  }
+  std::string Quote(const std::string& Name) const { return Escaped(PQescapeIdentifier(FConn, Name.c_str(), Name.size())); }
+  // A text as a literal of a statement, for the few statements that cannot take a parameter.
+  std::string Literal(const std::string& Text) const { return Escaped(PQescapeLiteral(FConn, Text.c_str(), Text.size())); }
 
   bool InTransaction() const { return PQtransactionStatus(FConn) != PQTRANS_IDLE; }
   bool Connected() const { return PQstatus(FConn) == CONNECTION_OK; }
@@ -303,6 +299,13 @@ class TPgConnection {
   PGconn* Get() const { return FConn; }
 
  private:
+  // Takes over a text that libpq made for us.
+  std::string Escaped(char* Made) const {
+    if (!Made) throw EEngineError(Server() + " cannot be used: " + OneLine(PQerrorMessage(FConn)));
+    std::string R(Made);
+    PQfreemem(Made);
+    return R;
+  }
   void SetUp() {
     PQsetClientEncoding(FConn, "UTF8");
     for (const std::string& S : FSettings) Exec(S);
@@ -348,6 +351,7 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
   FDb = std::make_unique<TPgConnection>(Schema);
   FTable = FDb->Quote(Schema.TableName);
   FLog = FDb->Quote("qf_log_" + Schema.TableName);
+  FSequence = FDb->Quote("qf_seq_" + Schema.TableName);
   FColumns = "qf_id, qf_ver, qf_key";
   for (const TFieldDef& F : Schema.Fields) FColumns += ", " + FDb->Quote(F.Name);
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
@@ -408,15 +412,18 @@ void TPgStore::CreateOrCheckTables() {
   // Table names are told apart without letter case, as on SQLite, so a schema moves between the
   // two storages unchanged.
   std::string HaveName, HaveFields, HaveKeys, HaveSizes;
+  bool HaveSequence = false;
   auto ReadMeta = [&]() {
     if (Db.Run("SELECT 1 WHERE to_regclass('qf_tables') IS NOT NULL", TPgParams()).Rows() == 0) return false;
-    TPgResult Meta = Db.Run("SELECT name, fields, keys, sizes FROM qf_tables WHERE lower(name) = lower($1)",
-                            TPgParams().Text(FSchema.TableName));
+    TPgResult Meta = Db.Run("SELECT name, fields, keys, sizes, to_regclass($2) IS NOT NULL FROM qf_tables WHERE "
+                            "lower(name) = lower($1)",
+                            TPgParams().Text(FSchema.TableName).Text(FSequence));
     if (Meta.Rows() == 0) return false;
     HaveName = std::string(Meta.Bytes(0, 0));
     HaveFields = std::string(Meta.Bytes(0, 1));
     HaveKeys = std::string(Meta.Bytes(0, 2));
     HaveSizes = std::string(Meta.Bytes(0, 3));
+    HaveSequence = Meta.Bytes(0, 4) == "t";
     if (HaveName != FSchema.TableName)
       throw EEngineError(Db.Server() + " already holds table " + HaveName + "; table " + FSchema.TableName +
                          " of the schema " + FSchema.FileName +
@@ -425,14 +432,16 @@ void TPgStore::CreateOrCheckTables() {
     return true;
   };
   // The usual case, a table that matches its schema, takes no lock.
-  if (ReadMeta() && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want) && HaveSizes == WantSizes) return;
+  if (ReadMeta() && HaveSequence && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want) &&
+      HaveSizes == WantSizes)
+    return;
 
   TPgTransaction Tx(Db);
   Db.Run("SELECT pg_advisory_xact_lock($1)", TPgParams().Int(CreateLockKey));
   Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name text PRIMARY KEY, fields text NOT NULL, keys text NOT NULL, "
           "sizes text NOT NULL DEFAULT '')");
   if (!ReadMeta()) {
-    for (const std::string& Name : {FSchema.TableName, "qf_log_" + FSchema.TableName})
+    for (const std::string& Name : {FSchema.TableName, "qf_log_" + FSchema.TableName, "qf_seq_" + FSchema.TableName})
       if (Db.Run("SELECT 1 FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND lower(relname) = "
                  "lower($1)",
                  TPgParams().Text(Name))
@@ -446,11 +455,13 @@ void TPgStore::CreateOrCheckTables() {
     Db.Exec(Create + ")");
     Db.Exec("CREATE TABLE " + FLog +
             " (seq bigint PRIMARY KEY, rid bigint NOT NULL, origin bigint NOT NULL, oldkey bytea)");
+    CreateSequence();
     Db.Run("INSERT INTO qf_tables (name, fields, keys, sizes) VALUES ($1, $2, $3, $4)",
            TPgParams().Text(FSchema.TableName).Text(WantFields).Text(WantKeys).Text(WantSizes));
     Tx.Commit();
     return;
   }
+  if (!HaveSequence) CreateSequence();
   // Fields may be added at the end of a schema; anything else needs a new table.
   if (!TTableShape{HaveFields, HaveKeys, HaveSizes}.GrowsInto(Want))
     throw EEngineError(Db.Server() + " holds table " + FSchema.TableName + " with fields " + HaveFields + " (key " +
@@ -464,6 +475,17 @@ void TPgStore::CreateOrCheckTables() {
   Db.Run("UPDATE qf_tables SET fields = $1, sizes = $2 WHERE name = $3",
          TPgParams().Text(WantFields).Text(WantSizes).Text(FSchema.TableName));
   Tx.Commit();
+}
+
+void TPgStore::CreateSequence() {
+  // One value at a time (no cache in the sessions), so that writers, which draw their numbers
+  // while they hold the writers' lock, are numbered in the order they commit. A table made
+  // before the log was numbered this way goes on after its newest log entry and version.
+  FDb->Exec("CREATE SEQUENCE IF NOT EXISTS " + FSequence + " AS bigint CACHE 1");
+  FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
+  FDb->Run("SELECT setval($1::regclass, greatest((SELECT max(seq) FROM " + FLog + "), (SELECT max(qf_ver) FROM " +
+               FTable + "), 0) + 1, false)",
+           TPgParams().Text(FSequence));
 }
 
 void TPgStore::CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes) {
@@ -547,11 +569,13 @@ int64_t TPgStore::ReadVersion(int64_t Rid) {
 namespace {
 
 // The server-side functions that make a post or delete one round trip. Each takes the writers'
-// lock of the change log, numbers the entry after the newest one, writes the record and its log
-// entry and notifies the table's channel, all in the transaction of the one statement that calls
-// it. They answer (qf_seq, qf_rid, qf_outcome): outcome 0 stored as entry qf_seq, 1 refused
-// because the stored version moved, 2 refused because the record is gone. A duplicate key
-// raises the server's unique violation.
+// lock of the change log, writes the record, numbers its log entry from the table's sequence
+// (which also gives the record its version), writes the entry and notifies the table's channel,
+// all in the transaction of the one statement that calls it. A write that is refused draws no
+// number; one that fails (a duplicate key) leaves a gap in the numbers. They answer (qf_seq,
+// qf_rid, qf_outcome): outcome 0 stored as entry qf_seq, 1 refused because the stored version
+// moved, 2 refused because the record is gone. A duplicate key raises the server's unique
+// violation.
 //
 // Every value is an argument of the call; the bodies name the arguments by position and the
 // columns by table alias, so no field name of a schema can be taken for one of them. A field
@@ -564,19 +588,22 @@ struct TPgFunction {
 };
 
 std::vector<TPgFunction> WriteFunctions(const TSchema& Schema, const std::string& Table, const std::string& Log,
-                                        TPgConnection& Db, int64_t Keep) {
-  const std::string Head = "#variable_conflict use_variable\nBEGIN\n  LOCK TABLE " + Log +
-                           " IN SHARE ROW EXCLUSIVE MODE;\n  SELECT coalesce(max(l.seq), 0) + 1 INTO qf_seq FROM " +
-                           Log + " l;\n";
-  auto Tail = [&](const std::string& Rid, const std::string& OldKey, const std::string& Origin,
-                  const std::string& Channel) {
-    return "  INSERT INTO " + Log + " (seq, rid, origin, oldkey) VALUES (qf_seq, " + Rid + ", " + Origin + ", " +
-           OldKey + ");\n  PERFORM pg_notify(" + Channel + ", '');\n  IF qf_seq % 1024 = 0 AND qf_seq > " +
-           std::to_string(Keep) + " THEN\n    DELETE FROM " + Log + " l WHERE l.seq <= qf_seq - " +
-           std::to_string(Keep) + ";\n  END IF;\n  qf_outcome := 0;\nEND\n";
+                                        const std::string& Sequence, TPgConnection& Db, int64_t Keep) {
+  const std::string Head = "#variable_conflict use_variable\nBEGIN\n  LOCK TABLE " + Log + " IN SHARE ROW EXCLUSIVE MODE;\n";
+  const std::string Next = "nextval(" + Db.Literal(Sequence) + "::regclass)";
+  // The write is the CTE w, which yields the entry's number as seq and the record's id as rid.
+  // Only a written record gets a log entry and a notice (which carries the entry's number).
+  auto Write = [&](const std::string& W, const std::string& OldKey, const std::string& Origin,
+                   const std::string& Channel) {
+    return "  WITH w AS (" + W + ")\n  INSERT INTO " + Log + " (seq, rid, origin, oldkey) SELECT w.seq, w.rid, " +
+           Origin + ", " + OldKey + " FROM w, LATERAL pg_notify(" + Channel +
+           ", w.seq::text) RETURNING seq, rid INTO qf_seq, qf_rid;\n";
   };
   const std::string Refused = "  IF NOT FOUND THEN\n    qf_outcome := CASE WHEN EXISTS (SELECT 1 FROM " + Table +
                               " t WHERE t.qf_id = $1) THEN 1 ELSE 2 END;\n    qf_seq := 0;\n    RETURN;\n  END IF;\n";
+  const std::string Tail = "  IF qf_seq % 1024 = 0 AND qf_seq > " + std::to_string(Keep) + " THEN\n    DELETE FROM " +
+                           Log + " l WHERE l.seq <= qf_seq - " + std::to_string(Keep) +
+                           ";\n  END IF;\n  qf_outcome := 0;\nEND\n";
   const std::string Out = "OUT qf_seq bigint, OUT qf_rid bigint, OUT qf_outcome bigint";
   std::string Cols, Vals, Set;
   for (size_t I = 0; I < Schema.Fields.size(); ++I) {
@@ -588,14 +615,23 @@ std::vector<TPgFunction> WriteFunctions(const TSchema& Schema, const std::string
   const std::string& Name = Schema.TableName;
   return {
       {"qf_ins_" + Name, "bytea, text[], bigint, text, " + Out,
-       Head + "  INSERT INTO " + Table + " (qf_ver, qf_key" + Cols + ") VALUES (qf_seq, $1" + Vals +
-           ") RETURNING qf_id INTO qf_rid;\n" + Tail("qf_rid", "NULL", "$3", "$4")},
+       Head +
+           Write("INSERT INTO " + Table + " (qf_ver, qf_key" + Cols + ") VALUES (" + Next + ", $1" + Vals +
+                     ") RETURNING qf_ver AS seq, qf_id AS rid",
+                 "NULL", "$3", "$4") +
+           Tail},
       {"qf_upd_" + Name, "bigint, bigint, bytea, bytea, text[], bigint, text, " + Out,
-       Head + "  qf_rid := $1;\n  UPDATE " + Table + " t SET qf_ver = qf_seq, qf_key = $4" + Set +
-           " WHERE t.qf_id = $1 AND t.qf_ver = $2;\n" + Refused + Tail("$1", "$3", "$6", "$7")},
+       Head +
+           Write("UPDATE " + Table + " t SET qf_ver = " + Next + ", qf_key = $4" + Set +
+                     " WHERE t.qf_id = $1 AND t.qf_ver = $2 RETURNING t.qf_ver AS seq, t.qf_id AS rid",
+                 "$3", "$6", "$7") +
+           Refused + Tail},
       {"qf_del_" + Name, "bigint, bigint, bytea, bigint, text, " + Out,
-       Head + "  qf_rid := $1;\n  DELETE FROM " + Table + " t WHERE t.qf_id = $1 AND t.qf_ver = $2;\n" + Refused +
-           Tail("$1", "$3", "$4", "$5")},
+       Head +
+           Write("DELETE FROM " + Table + " t WHERE t.qf_id = $1 AND t.qf_ver = $2 RETURNING " + Next +
+                     " AS seq, t.qf_id AS rid",
+                 "$3", "$4", "$5") +
+           Refused + Tail},
   };
 }
 
@@ -603,7 +639,7 @@ std::vector<TPgFunction> WriteFunctions(const TSchema& Schema, const std::string
 
 void TPgStore::CreateOrCheckWriteFunctions() {
   TPgConnection& Db = *FDb;
-  const std::vector<TPgFunction> Want = WriteFunctions(FSchema, FTable, FLog, Db, LogKeep);
+  const std::vector<TPgFunction> Want = WriteFunctions(FSchema, FTable, FLog, FSequence, Db, LogKeep);
   std::vector<std::string_view> Names;
   for (const TPgFunction& F : Want) Names.push_back(F.Name);
   auto Current = [&]() {
@@ -635,7 +671,7 @@ void TPgStore::CreateOrCheckWriteFunctions() {
 
 int64_t TPgStore::BeginLogEntry() {
   FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
-  return LogMax();
+  return FDb->Run("SELECT nextval($1::regclass)", TPgParams().Text(FSequence)).Int(0, 0);
 }
 
 void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey) {
@@ -683,7 +719,9 @@ TWriteResult TPgStore::Write(const char* Name, const std::string& Sql, const TPg
   }
   R.Rid = Rid;
   R.LogSeq = Seq;
-  R.PriorLogSeq = Seq - 1;  // writers take turns, and each numbers its entry after the newest
+  // Writers take turns, each numbering its entry after the last one; a failed write's gap before
+  // it only costs the engine a read of the log.
+  R.PriorLogSeq = Seq - 1;
   FOwnSeq = Seq;
   FWroteSinceChanges = true;
   FCommits->fetch_add(1);
@@ -777,7 +815,7 @@ TWriteResult TPgStore::Delete(int64_t Rid, int64_t Version, std::string_view Old
 
 int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& Next) {
   TPgTransaction Tx(*FDb);
-  int64_t Seq = BeginLogEntry() + 1;
+  int64_t Seq = BeginLogEntry();
   std::vector<std::string> Fields(FSchema.Fields.size());
   std::string Key;
   int64_t Count = 0;

@@ -71,6 +71,8 @@ class TPgStore final : public TRecordStore {
  private:
   void CheckNames() const;
   void CreateOrCheckTables();
+  // The sequence that numbers the log entries, made with the table or for a table made without it.
+  void CreateSequence();
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   // The server-side functions that make each post and delete one statement.
   void CreateOrCheckWriteFunctions();
@@ -82,7 +84,7 @@ class TPgStore final : public TRecordStore {
   // the log. Returns the write's own entry (Seq set) if the server stored it and throws if not,
   // so a write is never both and never silently lost.
   TLogEntry SettleBrokenWrite(int64_t& Seq);
-  // In the import's transaction: takes the writers' lock and returns the newest log entry.
+  // In the import's transaction: takes the writers' lock and returns the number of its log entry.
   int64_t BeginLogEntry();
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
@@ -97,7 +99,7 @@ class TPgStore final : public TRecordStore {
   int64_t FOrigin = 0;
   int64_t FOwnSeq = 0;  // the log entry of this origin's last write, 0 before the first
   // Quoted names and the statements built from them.
-  std::string FTable, FLog, FColumns, FSelect, FLogMaxSql;
+  std::string FTable, FLog, FSequence, FColumns, FSelect, FLogMaxSql;
   std::string FInsertCall, FUpdateCall, FDeleteCall;
   // Every write notifies the channel named after the log table; every store listens to it.
   std::string FChannelName;

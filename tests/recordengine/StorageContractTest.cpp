@@ -462,6 +462,42 @@ TEST_F(PgEngine, TheServerItselfRefusesADuplicateOrMissingKey) {
   EXPECT_THROW(Server.Exec("UPDATE " + FSchemaName + ".customer SET qf_key = NULL"), std::runtime_error);
 }
 
+TEST_F(PgEngine, LogNumbersGoOnAfterAFailedPostAndAfterTheirSequenceWasMadeAgain) {
+  TPgTestServer& Server = TPgTestServer::Server();
+  auto Numbers = [&] {
+    PGconn* C = PQconnectdb(Server.ConnInfo(FSchemaName).c_str());
+    PGresult* R = PQexec(C, "SELECT string_agg(seq::text, ',' ORDER BY seq) FROM qf_log_customer WHERE rid <> 0");
+    std::string Out = PQresultStatus(R) == PGRES_TUPLES_OK ? PQgetvalue(R, 0, 0) : PQresultErrorMessage(R);
+    PQclear(R);
+    PQfinish(C);
+    return Out;
+  };
+  {
+    auto A = OpenEngine("A");
+    Add(*A, "10");
+    Add(*A, "20");
+  }
+  // A table whose numbering sequence is missing (made by an earlier build, or dropped) gets one
+  // that goes on after the newest entry and version.
+  Server.Exec("DROP SEQUENCE " + FSchemaName + ".qf_seq_customer");
+  auto A = OpenEngine("A");
+  auto B = OpenEngine("B");
+  Add(*A, "30");
+  // A post the server refuses for its key has drawn a number: the next entry comes after a gap,
+  // and another engine still sees it at its next move.
+  A->Insert();
+  A->SetFieldValue("CustNo", "20");
+  EXPECT_FALSE(ErrorOf([&] { A->Post(); }).empty());
+  A->Cancel();
+  Add(*A, "40");
+  EXPECT_EQ(Numbers(), "1,2,3,5");
+  B->First();
+  EXPECT_EQ(Column(*B), "10,20,30,40");
+  Change(*B, 4, "Company", "by B");
+  A->First();
+  EXPECT_EQ(Column(*A, "Company"), ",,,by B");
+}
+
 TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
   auto E = OpenEngine();
   Add(*E, "10", "before");

@@ -97,7 +97,10 @@ class TPgTestServer {
     const std::string Data = FFolder + "/data";
     if (Run({Bin("initdb"), "-D", Data, "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=C.UTF-8", "--no-sync"}) != 0)
       throw std::runtime_error("initdb failed for the test server:\n" + Log());
-    const std::string Options = "-k " + FFolder + " -c listen_addresses= -p " + std::to_string(Port) + " -c fsync=off";
+    // The tests need no durability; in the configuration file rather than on the command line, so
+    // that ALTER SYSTEM can turn it back on (the benchmarks do).
+    std::ofstream(Data + "/postgresql.conf", std::ios::app) << "\nfsync = off\n";
+    const std::string Options = "-k " + FFolder + " -c listen_addresses= -p " + std::to_string(Port);
     if (Run({Bin("pg_ctl"), "-D", Data, "-l", FFolder + "/server.log", "-o", Options, "-w", "-t", "60", "start"}) != 0)
       throw std::runtime_error("The test server did not start:\n" + Log() + ReadFile(FFolder + "/server.log"));
     FStarted = true;
