@@ -263,9 +263,13 @@ class TPgConnection {
     throw EEngineError(Server() + " refused a request of the record engine: " + OneLine(Message));
   }
 
-  std::string Quote(const std::string& Name) const { return Escaped(PQescapeIdentifier(FConn, Name.c_str(), Name.size())); }
+  std::string Quote(const std::string& Name) const {
+    return Escaped(PQescapeIdentifier(FConn, Name.c_str(), Name.size()));
+  }
   // A text as a literal of a statement, for the few statements that cannot take a parameter.
-  std::string Literal(const std::string& Text) const { return Escaped(PQescapeLiteral(FConn, Text.c_str(), Text.size())); }
+  std::string Literal(const std::string& Text) const {
+    return Escaped(PQescapeLiteral(FConn, Text.c_str(), Text.size()));
+  }
 
   bool InTransaction() const { return PQtransactionStatus(FConn) != PQTRANS_IDLE; }
   bool Connected() const { return PQstatus(FConn) == CONNECTION_OK; }
@@ -589,7 +593,8 @@ struct TPgFunction {
 
 std::vector<TPgFunction> WriteFunctions(const TSchema& Schema, const std::string& Table, const std::string& Log,
                                         const std::string& Sequence, TPgConnection& Db, int64_t Keep) {
-  const std::string Head = "#variable_conflict use_variable\nBEGIN\n  LOCK TABLE " + Log + " IN SHARE ROW EXCLUSIVE MODE;\n";
+  const std::string Head =
+      "#variable_conflict use_variable\nBEGIN\n  LOCK TABLE " + Log + " IN SHARE ROW EXCLUSIVE MODE;\n";
   const std::string Next = "nextval(" + Db.Literal(Sequence) + "::regclass)";
   // The write is the CTE w, which yields the entry's number as seq and the record's id as rid.
   // Only a written record gets a log entry and a notice (which carries the entry's number).
