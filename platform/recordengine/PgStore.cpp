@@ -826,14 +826,7 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
   int64_t Count = 0;
   const std::string Sql = InsertSql(FTable, FSchema, *FDb);
   while (Next(Fields)) {
-    Key.clear();
-    for (int F : FSchema.KeyFields) {
-      const std::string& V = Fields[static_cast<size_t>(F)];
-      if (Trim(V).empty())
-        throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " has an empty key field " +
-                           FSchema.Fields[static_cast<size_t>(F)].Name);
-      AppendKeyComponent(Key, V);
-    }
+    ImportKey(FSchema, Fields, Count + 1, Key);
     TPgParams P;
     P.Int(Seq).Bytes(Key);
     for (const std::string& F : Fields) P.Text(F);

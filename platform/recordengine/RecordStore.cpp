@@ -6,6 +6,7 @@
 
 #include "engine/FileDataSet.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/recordengine/KeyCodec.h"
 #include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/SqliteStore.h"
 
@@ -21,6 +22,17 @@ std::shared_ptr<std::atomic<uint64_t>> ProcessCommitCount(const std::string& Loc
   auto& Count = Counts[Location];
   if (!Count) Count = std::make_shared<std::atomic<uint64_t>>(0);
   return Count;
+}
+
+void ImportKey(const TSchema& Schema, const std::vector<std::string>& Fields, int64_t RecordNo, std::string& Key) {
+  Key.clear();
+  for (int F : Schema.KeyFields) {
+    const std::string& V = Fields[static_cast<size_t>(F)];
+    if (Trim(V).empty())
+      throw EEngineError("Import refused: record " + std::to_string(RecordNo) + " has an empty key field " +
+                         Schema.Fields[static_cast<size_t>(F)].Name);
+    AppendKeyComponent(Key, V);
+  }
 }
 
 TShrinkCheck::TShrinkCheck(const TSchema& Schema, size_t StoredFields, const std::string& StoredSizes)

@@ -121,6 +121,10 @@ struct TTableShape {
   bool GrowsInto(const TTableShape& Want) const;
 };
 
+// The stored key of an imported record (RecordNo counts from 1), into Key; a record with an
+// empty key field is refused.
+void ImportKey(const TSchema& Schema, const std::vector<std::string>& Fields, int64_t RecordNo, std::string& Key);
+
 // A schema must not shrink a field below the values stored in it. StoredSizes is the comma list
 // of the sizes the table was last opened with; a table from before they were kept has none, and
 // then every stored field is measured once. A store measures the longest value of each field in

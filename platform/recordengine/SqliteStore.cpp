@@ -388,14 +388,7 @@ int64_t TSqliteStore::Import(const std::function<bool(std::vector<std::string>&)
   int64_t Count = 0;
   TSqliteStatement& Q = FSql->Insert;
   while (Next(Fields)) {
-    Key.clear();
-    for (int F : FSchema.KeyFields) {
-      const std::string& V = Fields[static_cast<size_t>(F)];
-      if (Trim(V).empty())
-        throw EEngineError("Import refused: record " + std::to_string(Count + 1) + " has an empty key field " +
-                           FSchema.Fields[static_cast<size_t>(F)].Name);
-      AppendKeyComponent(Key, V);
-    }
+    ImportKey(FSchema, Fields, Count + 1, Key);
     TStatementScope S(Q);
     Q.Bind(1, Seq).BindBlob(2, Key);
     for (size_t I = 0; I < Fields.size(); ++I) Q.BindText(static_cast<int>(I + 3), Fields[I]);
