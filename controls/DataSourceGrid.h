@@ -33,8 +33,11 @@ class IDataSourceGrid {
   // Share of ResetGridTops and KeepGridTops.
   virtual void ResetTop() = 0;
   virtual void KeepTop() = 0;
-  // Share of SyncGridCells: take over the position (Col, Row) of another grid's current cell.
-  virtual void SyncToCell(int Col, int Row) = 0;
+  // The record number of the record that the window's row Row shows, -1 for none.
+  virtual int RecordNumberOfRow(int Row) const = 0;
+  // Share of SyncGridCells: another grid's cell (Col, Row), which shows the record at RecNo, has
+  // become current; this grid follows that record.
+  virtual void SyncToCell(int Col, int Row, int RecNo) = 0;
 
  protected:
   ~IDataSourceGrid() = default;

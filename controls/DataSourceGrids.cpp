@@ -55,8 +55,11 @@ void TQorFileDataSource::PrepareGridsForPrior() {
   });
 }
 
+// The other grids follow the record of the source grid's cell, which their windows may show in
+// another row than the source grid's.
 void TQorFileDataSource::SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row) {
+  const int RecNo = SourceGrid != nullptr ? SourceGrid->RecordNumberOfRow(Row) : -1;
   ForEachGrid([&](IDataSourceGrid& G) {
-    if (&G != SourceGrid) G.SyncToCell(Col, Row);
+    if (&G != SourceGrid) G.SyncToCell(Col, Row, RecNo);
   });
 }

@@ -79,14 +79,19 @@ class TGridCell : public TCustomPanel {
   // The text of the editor that the column's edit style shows.
   std::string EditorText() const;
   // "資料已經被修改!! 是否要儲存 ??" for this cell as the grid's current cell: Yes stores a
-  // modified cell's text and posts, No cancels. TakeTextOnly runs only the first step (the
-  // editor's text taken into a modified cell).
-  void SaveRecordPrompt(bool TakeTextOnly);
+  // modified cell's text and posts, No cancels; true when it posted. TakeTextOnly runs only the
+  // first step (the editor's text taken into a modified cell).
+  bool SaveRecordPrompt(bool TakeTextOnly);
+  // The save question on this cell, for a move to the record at position Target of the view:
+  // gives that record's position after the answer (a post can move the saved record).
+  int AskSaveFollowing(int Target);
 
   // Keys (GridCellKeys.cpp).
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;
-  void AskSaveRecord();
+  // The save question before Up or Down leaves an edited record: gives the position, after the
+  // answer, of the record at position Target of the view.
+  int AskSaveRecord(int Target);
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
@@ -108,6 +113,8 @@ class TGridCell : public TCustomPanel {
   void PaintData();
   void TypeKey(char32_t& Key);
   void EnterKey();
+  // Up or Down (Step -1 or 1) while the record is edited: asks, then moves by record.
+  void MoveAfterSave(int Step);
 
   TColumnItem* FColumn = nullptr;
   bool FIsTitleCell = false;

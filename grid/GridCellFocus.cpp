@@ -50,6 +50,8 @@ void TGridCell::FocusCell(bool QuietMove) {
   // A handler run by the pending messages may have taken this cell's row away.
   if (!Self.Alive() || FColumn == nullptr) return;
   PlaceEditors();
+  // The cell that takes the typing is wholly in view, its editor included.
+  G->ScrollInView(this);
 }
 
 void TGridCell::PlaceEditors() {
@@ -153,23 +155,39 @@ void TGridCell::PickListChange(TObject* Sender) {
 
 // ---- Save prompt, mouse and resync --------------------------------------------------------------
 
-void TGridCell::SaveRecordPrompt(bool TakeTextOnly) {
+// The answer redraws the window and may free this cell (a cancel drops the last row): after the
+// question only what was taken before it is used.
+bool TGridCell::SaveRecordPrompt(bool TakeTextOnly) {
   std::string Text;
   if (FIsModify) {
     Text = EditorText();
     FCellText = Text;
   }
-  if (TakeTextOnly) return;
+  if (TakeTextOnly) return false;
   IFileDataSet* Engine = BoundEngine();
-  if (Engine == nullptr) return;
+  if (Engine == nullptr) return false;
   const std::string Field = FColumn != nullptr ? FColumn->DataField() : std::string();
   const bool Modified = FIsModify;
   if (MessageDlg(SaveQuestion, mtConfirmation, mbYesNo) == mrYes) {
     if (Modified) Engine->SetFieldValue(Field, Text);
     Engine->Post();
-  } else {
-    Engine->Cancel();
+    return true;
   }
+  Engine->Cancel();
+  return false;
+}
+
+// A post puts the saved record in its place in the key order: an edited record leaves its old
+// place (Edited) and a new one comes in (Edited -1); the records between shift by one.
+int TGridCell::AskSaveFollowing(int Target) {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr) return Target;
+  const int Edited = StateIs(*Engine, "Insert") ? -1 : Engine->GetRecNo().ToInteger();
+  if (!SaveRecordPrompt(false)) return Target;
+  const int Posted = Engine->GetRecNo().ToInteger();
+  if (Edited >= 1 && Target > Edited) --Target;
+  if (Posted >= 1 && Target >= Posted) ++Target;
+  return Target;
 }
 
 void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -182,14 +200,18 @@ void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
   TGridCell* Current = G->CurrentCell();
   if (DataSet != nullptr && DataSet->Active() && Current != nullptr && Current != this &&
       (StateIs(*DataSet->Engine(), "Edit") || StateIs(*DataSet->Engine(), "Insert"))) {
-    // The answer may rebuild this cell's row (a cancel drops the last row before the redraw adds
-    // it again); the click then goes on in the cell that stands in its place, if any.
-    TComponentWatch Self(this);
-    const int AtCol = FCol;
-    const int AtRow = FRow;
-    Current->SaveRecordPrompt(Current->Row() == FRow);
-    if (!Self.Alive()) {
-      if (TGridCell* Again = G->Columns()->GetCell(AtCol, AtRow)) Again->MouseDown(Button, Shift, X, Y);
+    if (Current->Row() == FRow) {
+      Current->SaveRecordPrompt(true);
+    } else {
+      // The answer redraws the window around the saved record (and may free this cell): the
+      // click goes on in the cell of the clicked record, brought back to the clicked row.
+      const int AtCol = FCol;
+      const int AtRow = FRow;
+      const int Clicked = CellRecNo();
+      const int Target = Current->AskSaveFollowing(Clicked);
+      TGridCell* Again =
+          Clicked >= 1 ? G->BringRecordIntoView(Target, AtCol, AtRow) : G->Columns()->GetCell(AtCol, AtRow);
+      if (Again != nullptr) Again->MouseDown(Button, Shift, X, Y);
       return;
     }
   }

@@ -42,11 +42,11 @@ void Resync(IFileDataSet& Engine) {
 }
 }  // namespace
 
-void TGridCell::AskSaveRecord() {
-  IFileDataSet* Engine = BoundEngine();
+// The question is asked on the grid's current cell, which holds the editor and what was typed.
+int TGridCell::AskSaveRecord(int Target) {
   TQorFileDBGrid* G = Grid();
-  if (Engine == nullptr || G == nullptr) return;
-  if (StateIs(*Engine, "Edit") && G->CurrentCell() != nullptr) G->CurrentCell()->SaveRecordPrompt(false);
+  TGridCell* Asked = G->CurrentCell() != nullptr ? G->CurrentCell() : this;
+  return Asked->AskSaveFollowing(Target);
 }
 
 void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -74,10 +74,16 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
     Source->RefreshNavigators();
   };
 
+  // One reading of the state serves both tests: Up and Down do nothing while a record is
+  // inserted, and ask before they leave an edited one.
+  const std::string State = (Key == VK_UP || Key == VK_DOWN) && Engine != nullptr ? Engine->GetState().ToString() : "";
+  if (State == "Insert") return;
+  if (State == "Edit") {
+    MoveAfterSave(Key == VK_UP ? -1 : 1);
+    return;
+  }
   if (Key == VK_UP) {
-    if (Engine != nullptr && StateIs(*Engine, "Insert")) return;
     if (Row >= 1) {
-      AskSaveRecord();
       if (TGridCell* Target = Column->GetDataCell(Row - 1)) {
         G->ChangeCurrentCell(Target);
         Target->FocusCell(false);
@@ -97,9 +103,7 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
     }
     AfterMove();
   } else if (Key == VK_DOWN) {
-    if (Engine != nullptr && StateIs(*Engine, "Insert")) return;
     if (Row + 1 <= Column->DataCellCount() - 1) {
-      AskSaveRecord();
       if (TGridCell* Target = Column->GetDataCell(Row + 1)) {
         G->ChangeCurrentCell(Target);
         Target->FocusCell(false);
@@ -125,6 +129,30 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
       Target->FocusCell(false);
     }
   }
+}
+
+// Leaving an edited record by Up or Down asks first, also at the window's edges, so that what was
+// typed is never dropped without a word. The save redraws the window around the saved record, so
+// the next record is found by its position in the view, not by the screen row it stood in.
+void TGridCell::MoveAfterSave(int Step) {
+  TQorFileDBGrid* G = Grid();
+  TQorFileDataSource* Source = BoundSource();
+  IFileDataSet* Engine = BoundEngine();
+  const int Col = FCol;
+  const int Row = FRow;
+  const int From = CellRecNo();
+  const int To = From + Step;
+  // No record there (the view's first or last one): the edit goes on.
+  if (From < 1 || To < 1 || To > Engine->GetRecordCount().ToInteger()) return;
+  const int Target = AskSaveRecord(To);
+  if (TGridCell* Cell = G->BringRecordIntoView(Target, Col, Row + Step)) {
+    G->ChangeCurrentCell(Cell);
+    Cell->FocusCell(false);
+    Source->SyncGridCells(G, Col, Cell->Row());
+  }
+  Source->KeepGridTops();
+  Resync(*Engine);
+  Source->RefreshNavigators();
 }
 
 void TGridCell::KeyPress(char32_t& Key) {
@@ -164,18 +192,21 @@ void TGridCell::EnterKey() {
     }
   }
   if (StateIs(*Engine, "Insert") || StateIs(*Engine, "Edit")) {
-    if (NextRow < RowCount) {
-      CommitEdit();
-      if (Wrap) {
-        if (G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
-        Engine->Post();
-      }
-      FocusTarget(G->Columns()->GetCell(NextCol, NextRow), true);
-    } else if (NextRow == RowCount) {
-      CommitEdit();
-      if (G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
-      Engine->Post();
+    CommitEdit();
+    if (!Wrap) {
+      FocusTarget(G->Columns()->GetCell(NextCol, FRow), true);
+      return;
     }
+    // The end of the row posts it; the post redraws the window around the saved record, which a
+    // new key may have put anywhere in the order. The next cell is the first one of the record
+    // after it; after the view's last record the focus stays on the saved record.
+    const int Col = FCol;
+    const int Row = FRow;
+    if (G->OnRowAdvance.Assigned()) G->OnRowAdvance(G);
+    Engine->Post();
+    const int Posted = Engine->GetRecNo().ToInteger();
+    const bool HasNext = Posted >= 1 && Posted < Engine->GetRecordCount().ToInteger();
+    FocusTarget(G->BringRecordIntoView(HasNext ? Posted + 1 : Posted, HasNext ? 0 : Col, Row + 1), true);
   }
 }
 

@@ -7,6 +7,13 @@
 // next redraw in the grid's flags: FTopRecNo (a decided start, or -1 for a new one), FEdgeMove
 // with FCurrentAtTop / FCurrentAtBottom (a key move crossed the window's edge) and FFollowRecord
 // (a navigator move or post: the current cell follows the record afterwards).
+//
+// Two rules hold after every redraw, whatever the requests were: the window never shows a record
+// twice nor a row past the view's end (it re-anchors to end at the last record instead), and the
+// current cell is in the row of the engine's current record, or there is none when that record is
+// outside the window; while a record is inserted, the insert row stays current.
+#include <algorithm>
+
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 #include "grid/GridCell.h"
@@ -43,16 +50,17 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   }
 
   const int Top = DecideWindowStart(Engine);
-  if (StateIs(Engine, "Insert")) {
+  const bool Inserting = StateIs(Engine, "Insert");
+  const int FirstRow = Inserting ? 1 : 0;
+  if (Inserting) {
     ScrollToLeftEdge();
     Engine.GotoRecNo(static_cast<int32_t>(Top));
-    FillWindow(Engine, 1);
-  } else {
-    FillWindow(Engine, 0);
   }
+  const int Filled = FillWindow(Engine, FirstRow);
+  if (Filled < GetRowCount()) EndWindowAtLastRecord(Engine, FirstRow, Filled);
 
   if (Engine.GetRecordCount().ToInteger() >= Current) Engine.GotoRecNo(static_cast<int32_t>(Current));
-  FollowCurrentRecord();
+  FollowCurrentRecord(Inserting);
 }
 
 // Leaves the engine on the record of the first row to fill and gives its number. Without a rule
@@ -85,25 +93,52 @@ int TQorFileDBGrid::DecideWindowStart(IFileDataSet& Engine) {
   return Engine.GetRecNo().ToInteger();
 }
 
-// Rows past the view's end show what the engine gives after its last StepNext; the fill does
-// not look for the end.
-void TQorFileDBGrid::FillWindow(IFileDataSet& Engine, int StartRow) {
+// Fills the rows from StartRow on, from the record the engine stands on, and gives the number of
+// rows that show a record of their own: a StepNext on the view's last record stays there, so a
+// row whose record number is its predecessor's is past the end.
+int TQorFileDBGrid::FillWindow(IFileDataSet& Engine, int StartRow) {
   const int Rows = GetRowCount();
   const int Count = FColumns->Count();
+  int Previous = -1;
   for (int R = StartRow; R < Rows; ++R) {
     for (int I = 0; I < Count; ++I) {
       TColumnItem* Column = FColumns->GetColumn(I);
       const std::string Field = Trim(Column->DataField());
       TGridCell* Cell = Column->GetDataCell(R);
       if (Cell == nullptr) continue;
-      if (!(Engine.GetFiltered() == false))
-        Cell->SetRecordNumbers(-1, Engine.GetRecNo().ToInteger());
+      const bool Filtered = !(Engine.GetFiltered() == false);
+      const int RecNo = Engine.GetRecNo().ToInteger();
+      if (I == 0) {
+        if (R > StartRow && RecNo == Previous) return R;
+        Previous = RecNo;
+      }
+      if (Filtered)
+        Cell->SetRecordNumbers(-1, RecNo);
       else
-        Cell->SetRecordNumbers(Engine.GetRecNo().ToInteger(), -1);
+        Cell->SetRecordNumbers(RecNo, -1);
       if (!Field.empty()) Cell->SetCellText(Engine.GetFieldValue(Field).ToString());
     }
     Engine.StepNext();
   }
+  return Rows;
+}
+
+// The window ran past the view's end (its start was kept while records after it went): it starts
+// as many records earlier as rows were left over, so that it ends at the last record, and rows
+// that still find no record of their own (a view shorter than the window) are emptied.
+void TQorFileDBGrid::EndWindowAtLastRecord(IFileDataSet& Engine, int FirstRow, int Filled) {
+  TGridCell* First = FColumns->GetColumn(0)->GetDataCell(FirstRow);
+  const int Shown = First != nullptr ? First->CellRecNo() : -1;
+  if (Shown < 1) return;
+  const int Top = std::max(1, Shown - (GetRowCount() - Filled));
+  if (Top != Shown) {
+    if (FTopRecNo >= 1) FTopRecNo = Top;
+    Engine.GotoRecNo(static_cast<int32_t>(Top));
+    Filled = FillWindow(Engine, FirstRow);
+  }
+  for (int R = Filled; R < GetRowCount(); ++R)
+    for (int I = 0; I < FColumns->Count(); ++I)
+      if (TGridCell* Cell = FColumns->GetColumn(I)->GetDataCell(R)) Cell->ClearCell();
 }
 
 // The insert row's first cell takes the editor and is the current cell: the row being typed is
@@ -115,12 +150,23 @@ void TQorFileDBGrid::FocusInsertRow() {
   InsertCell->FocusCell(false);
 }
 
-// After a navigator move or a post the current cell moves to the row of the current record;
-// while that record is outside the window the request stays for the next redraw.
-void TQorFileDBGrid::FollowCurrentRecord() {
+// The highlighted row is the current record's row. After a navigator move or a post the current
+// cell goes to the first column of that row; otherwise it keeps its column. While that record is
+// outside the window there is no current cell, and a navigator's request stays for the next
+// redraw. While a record is inserted, the insert row stays the current row.
+void TQorFileDBGrid::FollowCurrentRecord(bool Inserting) {
+  if (Inserting) {
+    if (FCurrentCell == nullptr || FCurrentCell->Row() != 0) ChangeCurrentCell(FColumns->GetCell(0, 0));
+    return;
+  }
   const int Row = FindCurrentRecordRow();
-  if (!FFollowRecord || Row < 0) return;
-  ChangeCurrentCell(FColumns->GetColumn(0)->GetDataCell(Row));
+  if (Row < 0) {
+    if (FCurrentCell != nullptr) ChangeCurrentCell(nullptr);
+    return;
+  }
+  const int Col = FFollowRecord || FCurrentCell == nullptr ? 0 : FCurrentCell->Col();
+  TGridCell* Cell = FColumns->GetCell(Col, Row);
+  ChangeCurrentCell(Cell != nullptr ? Cell : FColumns->GetCell(0, Row));
   FFollowRecord = false;
 }
 
@@ -181,16 +227,24 @@ void TQorFileDBGrid::KeepTop() {
   FTopRecNo = FColumns->GetColumn(0)->GetDataCell(0)->RecNo();
 }
 
-// Another grid of the same data source made its cell (Col, Row) current: this grid takes over
-// the position; when its own current cell stood on an edge row (or it had none) it also
-// re-anchors its window there at the next redraw.
-void TQorFileDBGrid::SyncToCell(int Col, int Row) {
+int TQorFileDBGrid::RecordNumberOfRow(int Row) const {
+  TGridCell* Cell = FColumns->GetCell(0, Row);
+  return Cell != nullptr ? Cell->CellRecNo() : -1;
+}
+
+// Another grid of the same data source made its cell (Col, Row) current, on the record at RecNo:
+// this grid makes its own cell of that record current (none when its window does not show it).
+// When its own current cell stood on an edge row (or it had none) it also re-anchors its window
+// at the next redraw, with the current record in that edge row.
+void TQorFileDBGrid::SyncToCell(int Col, int Row, int RecNo) {
   FInplaceEdit->Hide();
   FEllipsisButton->Hide();
   FInplaceComboBox->Hide();
+  const int RecordRow = RecNo >= 1 ? FindRecordRow(RecNo) : -1;
+  TGridCell* Target = RecordRow >= 0 ? FColumns->GetCell(Col, RecordRow) : nullptr;
   const int Own = FCurrentCell != nullptr ? FCurrentCell->Row() : 0;
   if (Own > 0 && Own < 9) {
-    FCurrentCell = FColumns->GetCell(Col, Row);
+    FCurrentCell = Target;
     RepaintRow(Own);
     if (FCurrentCell != nullptr) RepaintRow(FCurrentCell->Row());
     return;
@@ -207,6 +261,27 @@ void TQorFileDBGrid::SyncToCell(int Col, int Row) {
     FCurrentAtBottom = false;
     RepaintRow(0);
   }
-  FCurrentCell = FColumns->GetCell(Col, Row);
+  FCurrentCell = Target;
   if (FCurrentCell != nullptr) RepaintRow(FCurrentCell->Row());
+}
+
+// ---- Moving to a record after a save ------------------------------------------------------------
+
+TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int PreferredRow) {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || !(Engine->GetActive() == true)) return nullptr;
+  const int Count = Engine->GetRecordCount().ToInteger();
+  if (Count < 1) return nullptr;
+  RecNo = std::clamp(RecNo, 1, Count);
+  const int Rows = std::min(MaxWindowRows, Count);
+  const int Row = std::clamp(PreferredRow, 0, Rows - 1);
+  FTopRecNo = std::clamp(RecNo - Row, 1, Count - Rows + 1);
+  FEdgeMove = false;
+  FFollowRecord = false;
+  Engine->GotoRecNo(static_cast<int32_t>(RecNo));
+  FDataSource->RefreshControls();
+  const int Shown = FindRecordRow(RecNo);
+  if (Shown < 0) return nullptr;
+  TGridCell* Cell = FColumns->GetCell(Col, Shown);
+  return Cell != nullptr ? Cell : FColumns->GetCell(0, Shown);
 }

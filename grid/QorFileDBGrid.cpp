@@ -249,6 +249,14 @@ void TQorFileDBGrid::HideEditors() {
   FInplaceComboBox->Hide();
 }
 
+int TQorFileDBGrid::FindRecordRow(int RecNo) const {
+  if (FColumns->Count() == 0 || RecNo < 0) return -1;
+  TColumnItem* First = FColumns->GetColumn(0);
+  for (int R = 0; R < GetRowCount(); ++R)
+    if (First->GetDataCell(R)->CellRecNo() == RecNo) return R;
+  return -1;
+}
+
 int TQorFileDBGrid::FindCurrentRecordRow() {
   IFileDataSet* Engine = BoundEngine();
   if (Engine == nullptr || FColumns->Count() == 0) return -1;

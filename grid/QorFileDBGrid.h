@@ -93,6 +93,13 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   void RepaintRow(int Row);
   // The first row whose first-column cell shows the engine's current record, or -1.
   int FindCurrentRecordRow();
+  // The row whose first-column cell shows the record at RecNo in the view, or -1.
+  int FindRecordRow(int RecNo) const;
+  // Redraws the window so that the record at RecNo (clamped to the view) stands in PreferredRow,
+  // or as near to it as the view's ends allow, with the engine on that record, and gives the cell
+  // of column Col in its row (nullptr on an empty view). The moves that follow a save use it: the
+  // save has redrawn the window around the saved record, and the next cell is found by record.
+  TGridCell* BringRecordIntoView(int RecNo, int Col, int PreferredRow);
   // True when a column's cell in Row shows a text other than the current record's field value.
   bool RowDiffersFromRecord(int Row);
   // Scrolls so that the first column stands at FLeftMargin again.
@@ -120,7 +127,8 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int CurrentCellRow() const override;
   void ResetTop() override { FTopRecNo = -1; }
   void KeepTop() override;
-  void SyncToCell(int Col, int Row) override;
+  int RecordNumberOfRow(int Row) const override;
+  void SyncToCell(int Col, int Row, int RecNo) override;
 
   // IPostedGrid
   const TClassInfo& PostedClass() const override { return TQorFileDBGrid::StaticClass(); }
@@ -136,8 +144,9 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   void BuildColumnsFromFields(IFileDataSet& Engine);
   // The record window's steps.
   int DecideWindowStart(IFileDataSet& Engine);
-  void FillWindow(IFileDataSet& Engine, int StartRow);
-  void FollowCurrentRecord();
+  int FillWindow(IFileDataSet& Engine, int StartRow);
+  void EndWindowAtLastRecord(IFileDataSet& Engine, int FirstRow, int Filled);
+  void FollowCurrentRecord(bool Inserting);
   void FocusInsertRow();
   void DetachEditorsAfterCancel();
 

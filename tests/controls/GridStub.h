@@ -22,7 +22,8 @@ class TGridStub : public TObject, public IDataSourceGrid {
   int CurrentCellRow() const override { return Row; }
   void ResetTop() override { Add("ResetTop"); }
   void KeepTop() override { Add("KeepTop"); }
-  void SyncToCell(int Col, int R) override { Add("SyncToCell(" + std::to_string(Col) + "," + std::to_string(R) + ")"); }
+  int RecordNumberOfRow(int R) const override { return R + 1; }
+  void SyncToCell(int Col, int R, int) override { Add("SyncToCell(" + std::to_string(Col) + "," + std::to_string(R) + ")"); }
 
   int Row = -1;
 

@@ -95,10 +95,10 @@ TEST_F(GridFormExample, TheTenRowsFollowTheNavigator) {
     int FirstCustNo;
     int CurrentRow;
   };
-  // Freshly opened, the window shows the first ten records and no row is current yet; First and
-  // Prior are disabled on the first record.
+  // Freshly opened, the window shows the first ten records with the first one's row current;
+  // First and Prior are disabled on the first record.
   EXPECT_EQ(CustNos(), Range(1001, 1010));
-  EXPECT_EQ(CurrentRow(), -1);
+  EXPECT_EQ(CurrentRow(), 0);
   const TStep Steps[] = {
       {nbNext, 3, nullptr, 1001, 3},                // inside the window: the rows stay
       {nbFirst, 1, "gridform-first.png", 1001, 0},

@@ -50,6 +50,7 @@ TEST_F(GridCellFocusTest, TheSecondMoveCountsPositionZeroOnlyInAnUnfilteredView)
       {false, 0, -1, Twice0},
       {false, -1, -1, "GetFiltered"},  // a cell without a record moves nothing
   };
+  Grid->SetCurrentCell(Cell(2, 3));
   for (const Case& C : Cases) {
     E.Filtered = C.Filtered;
     Cell(2, 3)->SetRecordNumbers(C.RecNo, C.FilteredRecNo);
@@ -60,6 +61,7 @@ TEST_F(GridCellFocusTest, TheSecondMoveCountsPositionZeroOnlyInAnUnfilteredView)
 }
 
 TEST_F(GridCellFocusTest, FocusCellMovesQuietlyOrWithARedrawOfTheBoundControls) {
+  Grid->SetCurrentCell(nullptr);
   const std::string Before = Label->Caption();
   Cell(1, 3)->FocusCell(true);
   EXPECT_EQ(T.Take(), "GetActive;GotoFilteredPosition(4)");
@@ -228,20 +230,24 @@ TEST_F(GridCellFocusTest, AClickInTheSameRowWhileEditingTakesTheTextWithoutAskin
   EXPECT_EQ(Cell(2, 3)->CellText(), "City#4");
 }
 
+// The answer redraws the window (the fake engine's handlers are silent here, so the move to the
+// clicked record does it), then the click goes on in the clicked record's cell. The engine stands
+// on the saved record after the post: a new one sorted after the clicked record (20) leaves it in
+// its place.
 TEST_F(GridCellFocusTest, AClickInAnotherRowWhileEditingAsksAndThenProceeds) {
   struct Case {
     const char* State;
     bool Modified;
     int Answer;
-    std::string Head;
+    std::string Writes;
   };
   const Case Cases[] = {
-      {"Edit", true, mrYes, "GetState;SetFieldValue(Company,typed);Post;"},
-      {"Edit", false, mrYes, "GetState;Post;"},
-      {"Edit", true, mrNo, "GetState;Cancel;"},
-      {"Edit", false, mrNo, "GetState;Cancel;"},
-      {"Insert", true, mrYes, "GetState;GetState;SetFieldValue(Company,typed);Post;"},
-      {"Insert", false, mrNo, "GetState;GetState;Cancel;"},
+      {"Edit", true, mrYes, "SetFieldValue(Company,typed);Post;GetRecNo;"},
+      {"Edit", false, mrYes, ";Post;GetRecNo;"},
+      {"Edit", true, mrNo, ";Cancel;"},
+      {"Edit", false, mrNo, ";Cancel;"},
+      {"Insert", true, mrYes, "SetFieldValue(Company,typed);Post;GetRecNo;"},
+      {"Insert", false, mrNo, ";Cancel;"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + (C.Modified ? " modified " : " unmodified ") +
@@ -249,16 +255,21 @@ TEST_F(GridCellFocusTest, AClickInAnotherRowWhileEditingAsksAndThenProceeds) {
     Cell(1, 3)->SetIsModify(false);
     Typed(1, 3, "typed", C.State);
     Cell(1, 3)->SetIsModify(C.Modified);
+    if (C.State == std::string("Insert")) E.RecNo = 20;
     Dialogs->Answers.push_back(C.Answer);
     Cell(2, 6)->MouseDown(mbLeft, 0, 1, 1);
-    EXPECT_EQ(T.Take(), C.Head + BrowseClick(2, 6, 7));
+    const std::string Trace = T.Take();
+    EXPECT_NE(Trace.find(C.Writes), std::string::npos) << Trace;
+    EXPECT_EQ(CountEntries(Trace, "SetFieldValue(Company,typed)"), C.Modified && C.Answer == mrYes ? 1 : 0);
+    const std::string Click = BrowseClick(2, 6, 7);
+    ASSERT_GE(Trace.size(), Click.size());
+    EXPECT_EQ(Trace.substr(Trace.size() - Click.size()), Click);
     EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
-    EXPECT_EQ(Cell(1, 3)->CellText(), C.Modified ? "typed" : "Company#4");
     EXPECT_EQ(Cell(1, 3)->IsModify(), C.Modified) << "the prompt leaves the flag alone";
     EXPECT_EQ(Grid->CurrentCell(), Cell(2, 6));
     EXPECT_EQ(Edit()->Parent(), Cell(2, 6));
+    EXPECT_EQ(E.RecNo, 7);
     Dialogs->Requests.clear();
-    Cell(1, 3)->SetCellText("Company#4");
   }
 }
 
@@ -283,6 +294,6 @@ TEST_F(GridCellFocusTest, AFailingPostInThePromptLeavesTheCurrentCellWhereItWas)
   E.FailOn = "Post";
   Dialogs->Answers.push_back(mrYes);
   EXPECT_THROW(Cell(2, 6)->MouseDown(mbLeft, 0, 1, 1), EEngineError);
-  EXPECT_EQ(T.Take(), "GetState;SetFieldValue(Company,typed);Post");
+  EXPECT_EQ(T.Take(), "GetState;GetState;GetRecNo;SetFieldValue(Company,typed);Post");
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
 }

@@ -47,7 +47,7 @@ TEST_F(GridKeysTest, ArrowsInsideTheWindowMoveTheCurrentCellAndFollowWithTheOthe
     EXPECT_EQ(Press(1, 3, Key), Key) << "the key is never changed";
     std::string Moved = MovedInside(Row, RecNo);
     Moved.replace(Moved.find("GetResyncCount;"), 15, "GetResyncCount;ResyncStep;");
-    EXPECT_EQ(T.Take(), "GetState;GetState;" + Moved);
+    EXPECT_EQ(T.Take(), "GetState;" + Moved);
     EXPECT_EQ(Grid->CurrentCell(), Cell(1, Row));
     EXPECT_EQ(Edit()->Parent(), Cell(1, Row));
     EXPECT_EQ(E.RecNo, RecNo);
@@ -55,42 +55,72 @@ TEST_F(GridKeysTest, ArrowsInsideTheWindowMoveTheCurrentCellAndFollowWithTheOthe
   EXPECT_EQ(Dialogs->Count(), 0) << "no prompt in \"Browse\"";
 }
 
-TEST_F(GridKeysTest, ArrowsInsideTheWindowWhileEditingAskFirstAndMoveWhateverTheAnswer) {
+// While a record is edited, Up and Down ask first, inside the window and at its edges alike, and
+// then move to the record before or after the edited one: the answer redraws the window, so the
+// move finds the record by its position in the view and brings it to the row the person aimed at.
+TEST_F(GridKeysTest, ArrowsWhileEditingAskFirstAndMoveByRecordWhateverTheAnswer) {
   struct Case {
     uint16_t Key;
+    int Top, Row;
     bool Modified;
     int Answer;
-    std::string Head;
-    int Row, RecNo;
+    std::string Writes;
+    int ToRow, RecNo, TopAfter;
   };
   const Case Cases[] = {
-      {VK_UP, false, mrNo, "GetState;GetState;Cancel;", 2, 3},
-      {VK_UP, true, mrYes, "GetState;GetState;SetFieldValue(Company,typed);Post;", 2, 3},
-      {VK_DOWN, true, mrNo, "GetState;GetState;Cancel;", 4, 5},
+      {VK_UP, 1, 3, false, mrNo, ";Cancel;", 2, 3, 1},
+      {VK_UP, 1, 3, true, mrYes, ";SetFieldValue(Company,typed);Post;", 2, 3, 1},
+      {VK_DOWN, 1, 3, true, mrNo, ";Cancel;", 4, 5, 1},
+      // At the window's edges the window moves on by one record.
+      {VK_UP, 11, 0, true, mrYes, ";SetFieldValue(Company,typed);Post;", 0, 10, 10},
+      {VK_DOWN, 11, 9, true, mrNo, ";Cancel;", 9, 21, 12},
   };
   for (const Case& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Key) + " from row " + std::to_string(C.Row));
     E.State = "Browse";
-    Typed(1, 3, "typed");
-    Cell(1, 3)->SetIsModify(C.Modified);
+    ShowWindowFrom(C.Top, C.Top + C.Row);
+    Typed(1, C.Row, "typed");
+    Cell(1, C.Row)->SetIsModify(C.Modified);
     Dialogs->Answers.push_back(C.Answer);
-    Press(1, 3, C.Key);
-    EXPECT_EQ(T.Take(), C.Head + MovedInside(C.Row, C.RecNo)) << C.Key << C.Answer;
+    Press(1, C.Row, C.Key);
+    const std::string Trace = T.Take();
+    EXPECT_NE(Trace.find(C.Writes), std::string::npos) << Trace;
+    const std::string Moved = MovedInside(C.ToRow, C.RecNo);
+    ASSERT_GE(Trace.size(), Moved.size());
+    EXPECT_EQ(Trace.substr(Trace.size() - Moved.size()), Moved);
     EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
-    EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.Row));
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.ToRow));
+    EXPECT_EQ(Edit()->Parent(), Cell(1, C.ToRow));
+    EXPECT_EQ(Cell(0, C.ToRow)->CellText(), "CustNo#" + std::to_string(C.RecNo));
+    EXPECT_EQ(Grid->TopRecNo(), C.TopAfter);
+    EXPECT_EQ(E.RecNo, C.RecNo);
     EXPECT_EQ(E.State, "Browse");
     Dialogs->Requests.clear();
   }
 }
 
-TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineWithoutAskingAndKeepTheRow) {
+TEST_F(GridKeysTest, ArrowsWhileEditingTheViewsFirstOrLastRecordKeepTheEdit) {
+  for (auto [Key, Row, Top, Trace] :
+       {std::tuple{VK_UP, 0, 1, "GetState"}, std::tuple{VK_DOWN, 9, 16, "GetState;GetRecordCount"}}) {
+    E.State = "Browse";
+    ShowWindowFrom(Top, Top + Row);
+    Typed(1, Row, "typed");
+    Press(1, Row, Key);
+    EXPECT_EQ(T.Take(), Trace);
+    EXPECT_EQ(Dialogs->Count(), 0);
+    EXPECT_EQ(E.State, "Edit");
+    EXPECT_EQ(Edit()->Text(), "typed");
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, Row));
+  }
+}
+
+TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
   ShowWindowFrom(11, 15);
   Click(1, 0);
-  E.State = "Edit";
   EXPECT_EQ(Press(1, 0, VK_UP), VK_UP);
   EXPECT_EQ(T.Take(),
-            "GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);GetState;other.KeepTop;"
-            "GetResyncCount;" +
-                NavTrace("Edit"));
+            std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);") + Fields +
+                ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_TRUE(Grid->CurrentAtTop());
   EXPECT_FALSE(Grid->CurrentAtBottom());
@@ -99,14 +129,13 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineWithoutAskingAndKeepThe
   Grid->SetCurrentCell(Cell(1, 9));
   Press(1, 9, VK_DOWN);
   EXPECT_EQ(T.Take(),
-            "GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);GetState;other.KeepTop;"
-            "GetResyncCount;" +
-                NavTrace("Edit"));
+            std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);") + Fields +
+                ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_FALSE(Grid->CurrentAtTop());
   EXPECT_TRUE(Grid->CurrentAtBottom());
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 9));
-  EXPECT_EQ(Dialogs->Count(), 0) << "no prompt at the edges, even while editing";
+  EXPECT_EQ(Dialogs->Count(), 0);
 }
 
 TEST_F(GridKeysTest, AtTheEdgesTheRedrawScrollsTheWindowByOneRecord) {
@@ -175,40 +204,57 @@ TEST_F(GridKeysTest, HomeMovesOneColumnLeftAndTheOtherArrowsMoveNoCell) {
   EXPECT_EQ(Dialogs->Count(), 0);
 }
 
+// At the end of a row, a post redraws the window around the saved record; the walk goes on in the
+// first column of the record after it (the posted record stands at the engine's current position,
+// unmoved on this engine), also from the window's last row, where the window moves on by one.
 TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
   TraceColumnEvents();
   struct Case {
     const char* State;
     int Col, Row;
     bool Modified;
-    std::string Trace;
+    std::string Trace;  // for a post: up to the post, then the last move
     int ToCol, ToRow;
+    std::string ThenMove;
   };
   const std::string NotBrowse = "GetState;GetState;GetState;";  // "Browse"? "Insert"? "Edit"?
   const Case Cases[] = {
       {"Browse", 1, 3, false, std::string("GetState;GetActive;GotoRecNo(4);") + Fields + ";GetState;GetState",
-       2, 3},
+       2, 3, ""},
       {"Browse", 2, 3, false, "GetState;RowAdvance;GetActive;GotoFilteredPosition(5);GetState;GetState", 0,
-       4},
-      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0},
-      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3},
-      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)", 2, 3},
-      {"Edit", 2, 3, true,
-       NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;GetActive;GotoFilteredPosition(5)", 0, 4},
-      {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post", 2, 9},
-      {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;GetActive;GotoFilteredPosition(5)", 0, 4},
+       4, ""},
+      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0, ""},
+      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3, ""},
+      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)", 2, 3, ""},
+      {"Edit", 2, 3, true, NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;", 0, 4,
+       "GetActive;GotoFilteredPosition(5)"},
+      {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post;", 0, 9,
+       "GetActive;GotoFilteredPosition(11)"},
+      {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;", 0, 4, "GetActive;GotoFilteredPosition(5)"},
+      // Enter in a middle column of the row being inserted walks on in that row.
+      {"Insert", 1, 3, true, "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2,
+       3, ""},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + " in (" + std::to_string(C.Col) + "," + std::to_string(C.Row) + ")");
     E.State = "Browse";
+    ShowWindowFrom(1, 5);
     Typed(C.Col, C.Row, "typed", C.State);
     Cell(C.Col, C.Row)->SetIsModify(C.Modified);
     const std::string Before = Cell(C.Col, C.Row)->CellText();
     EXPECT_EQ(Type(C.Col, C.Row, 13), 13u) << "Enter is not consumed";
-    EXPECT_EQ(T.Take(), C.Trace);
+    const std::string Trace = T.Take();
+    if (C.ThenMove.empty()) {
+      EXPECT_EQ(Trace, C.Trace);
+      EXPECT_EQ(Cell(C.Col, C.Row)->CellText(), C.Modified ? "typed" : Before);
+      EXPECT_EQ(Cell(C.Col, C.Row)->IsModify(), C.Modified);
+    } else {
+      EXPECT_EQ(Trace.substr(0, C.Trace.size()), C.Trace);
+      ASSERT_GE(Trace.size(), C.ThenMove.size());
+      EXPECT_EQ(Trace.substr(Trace.size() - C.ThenMove.size()), C.ThenMove);
+    }
     EXPECT_EQ(Grid->CurrentCell(), Cell(C.ToCol, C.ToRow));
-    EXPECT_EQ(Cell(C.Col, C.Row)->CellText(), C.Modified ? "typed" : Before);
-    EXPECT_EQ(Cell(C.Col, C.Row)->IsModify(), C.Modified);
+    EXPECT_EQ(Edit()->Parent(), Cell(C.ToCol, C.ToRow));
     Cell(C.Col, C.Row)->SetIsModify(false);
   }
 }

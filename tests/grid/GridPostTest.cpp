@@ -160,7 +160,8 @@ TEST_F(GridPostTest, ASavePromptYesStoresOnlyWhatTheUserChanged) {
     if (Modified)
       EXPECT_TRUE(
           StartsWith(Trace,
-                     "GetState;SetFieldValue(Company,typed);Post;GetState;GetState;IsKeyField(Company);"
+                     "GetState;GetState;GetRecNo;SetFieldValue(Company,typed);Post;GetState;GetState;"
+                     "IsKeyField(Company);"
                      "SetFieldValue(Company,typed);"))
           << Trace;
     else

@@ -86,19 +86,19 @@ TEST_P(GridWindowRules, RowsShowTheChosenRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridWindowRules,
     ::testing::Values(
-        TWindowCase{"fresh window in the middle", 25, 17, -1, TWindowCase::None, Records(8, 17), 8, -1},
-        TWindowCase{"fresh window near the start", 25, 3, -1, TWindowCase::None, Records(1, 10), 1, -1},
-        TWindowCase{"kept top", 25, 12, 8, TWindowCase::None, Records(8, 17), 8, -1},
+        TWindowCase{"fresh window in the middle", 25, 17, -1, TWindowCase::None, Records(8, 17), 8, 9},
+        TWindowCase{"fresh window near the start", 25, 3, -1, TWindowCase::None, Records(1, 10), 1, 2},
+        TWindowCase{"kept top", 25, 12, 8, TWindowCase::None, Records(8, 17), 8, 4},
         TWindowCase{"kept top, the current cell follows", 25, 12, 8, TWindowCase::Follow, Records(8, 17), 8, 4},
-        TWindowCase{"edge move up", 25, 7, -1, TWindowCase::EdgeTop, Records(7, 16), 7, -1},
-        TWindowCase{"edge move down", 25, 18, -1, TWindowCase::EdgeBottom, Records(9, 18), 9, -1},
-        TWindowCase{"edge move down near the start", 25, 4, -1, TWindowCase::EdgeBottom, Records(1, 10), 1, -1},
+        TWindowCase{"edge move up", 25, 7, -1, TWindowCase::EdgeTop, Records(7, 16), 7, 0},
+        TWindowCase{"edge move down", 25, 18, -1, TWindowCase::EdgeBottom, Records(9, 18), 9, 9},
+        TWindowCase{"edge move down near the start", 25, 4, -1, TWindowCase::EdgeBottom, Records(1, 10), 1, 3},
         TWindowCase{"navigator move with the top reset", 25, 18, -1, TWindowCase::Follow, Records(9, 18), 9, 9},
-        TWindowCase{"navigator move with the top undecided", 25, 17, 0, TWindowCase::Follow,
-                    Records(17, 25) + "|CustNo#25",
-                    0, 0},
+        // The current record as the first row would leave the last row past the view's end.
+        TWindowCase{"navigator move with the top undecided", 25, 17, 0, TWindowCase::Follow, Records(16, 25), 0, 1},
+        TWindowCase{"kept top past the end", 25, 24, 20, TWindowCase::None, Records(16, 25), 16, 8},
         TWindowCase{"current record outside the kept window", 25, 15, 1, TWindowCase::Follow, Records(1, 10), 1, -1},
-        TWindowCase{"fewer than ten records", 6, 4, -1, TWindowCase::None, Records(1, 6), 1, -1},
+        TWindowCase{"fewer than ten records", 6, 4, -1, TWindowCase::None, Records(1, 6), 1, 3},
         TWindowCase{"no records", 0, -1, -1, TWindowCase::None, "", -1, -1}),
     [](const ::testing::TestParamInfo<TWindowCase>& Info) { return "Case" + std::to_string(Info.index); });
 
@@ -124,9 +124,11 @@ TEST_F(GridWindowTest, AShrinkingViewTakesTheCurrentCellToTheFirstRowBeforeItsRo
   Source->ResetGridTops();
   Source->RefreshControls();
   EXPECT_EQ(Grid->GetRowCount(), 6);
-  EXPECT_EQ(Grid->CurrentCell(), Cell(0, 0));
+  // Its row gone, the current cell went to the first column, and from there to the current
+  // record's row.
+  EXPECT_EQ(Grid->CurrentCell(), Cell(0, 3));
   EXPECT_EQ(ColumnTexts(1), Records(1, 6, "Company"));
-  // A current cell whose row stays is kept.
+  // A current cell in the current record's row is kept.
   Grid->SetCurrentCell(Cell(1, 3));
   E.RecordCount = 4;
   Source->RefreshControls();
