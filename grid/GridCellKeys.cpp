@@ -250,6 +250,9 @@ void TGridCell::TypeKey(char32_t& Key) {
     Engine->SetFiltered(false);
     Engine->SetFiltered(true);
   }
+  // The redraw took the editors away: the current cell gets them back, so that its "..." button
+  // stays while the edit and the pick list stay hidden.
+  if (TGridCell* Current = G->CurrentCell()) Current->FocusCell(true);
   G->InplaceEdit()->Hide();
   G->InplaceComboBox()->Hide();
 }

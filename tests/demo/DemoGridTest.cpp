@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "grid/GridCell.h"
-#include "tests/demo/DemoFixture.h"
+#include "tests/demo/DemoGridFixture.h"
 
 namespace {
 constexpr int Columns = 13;
@@ -19,61 +19,7 @@ const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";
 const char* const ChangedByOther = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
 }  // namespace
 
-class DemoGridTest : public DemoFixture {
- protected:
-  TQorFileDBGrid* Grid() const { return Form->QorFileDBGrid1; }
-  TGridCell* Cell(int Col, int Row) const { return Grid()->Columns()->GetCell(Col, Row); }
-  std::string Text(int Col, int Row) const { return Cell(Col, Row)->CellText(); }
-  // The CustNo column from the top row down.
-  std::string Keys() const {
-    std::string S;
-    for (int R = 0; R < Grid()->GetRowCount(); ++R) S += (R ? "|" : "") + Text(0, R);
-    return S;
-  }
-  void ClickCell(int Col, int Row) {
-    QWidget* W = WidgetOf(Cell(Col, Row));
-    QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(W->width() - 4, W->height() / 2));
-  }
-  // The in-place editor that the current cell shows: the pick list or the edit.
-  QWidget* EditWidget() const {
-    return Grid()->InplaceComboBox()->Visible() ? WidgetOf(Grid()->InplaceComboBox()) : WidgetOf(Grid()->InplaceEdit());
-  }
-  // Keys go to the grid's in-place edit, where the window's focus puts them.
-  void Key(Qt::Key K) { QTest::keyClick(EditWidget(), K); }
-  void Type(const char* Text) { QTest::keyClicks(EditWidget(), QString::fromUtf8(Text)); }
-  // The background of a data cell, away from its text and frame.
-  QRgb Background(int Col, int Row) const {
-    QWidget* W = WidgetOf(Cell(Col, Row));
-    return W->grab().toImage().pixel(W->width() - 3, 3);
-  }
-  static QRgb Rgb(TColor C) { return qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
-  std::string Stored(const std::string& CustNo, const std::string& Field) {
-    IFileDataSet& E = *Form->TbMain->Engine();
-    for (int N = 1; N <= E.GetRecordCount().ToInteger(); ++N) {
-      E.GotoRecNo(N);
-      if (E.GetFieldValue("CustNo").ToString() == CustNo) return E.GetFieldValue(Field).ToString();
-    }
-    return "<missing " + CustNo + ">";
-  }
-  void Shot(const char* Name) {
-    if (const char* Dir = std::getenv("QF_SCREENSHOT_DIR")) Form->SaveScreenshot(std::string(Dir) + "/" + Name + ".png");
-  }
-  void Import() {
-    Click(Form->Button1);
-    ASSERT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
-    ClickNavigator(nbFirst);
-  }
-  std::vector<std::string> SortedNumbers(bool Descending = false) const {
-    std::vector<std::string> S = Numbers;
-    std::sort(S.begin(), S.end(), [&](auto& A, auto& B) { return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B); });
-    return S;
-  }
-  std::string FirstKeys(const std::vector<std::string>& S, size_t N) const {
-    std::string R;
-    for (size_t I = 0; I < N && I < S.size(); ++I) R += (I ? "|" : "") + S[I];
-    return R;
-  }
-};
+class DemoGridTest : public DemoGridFixture {};
 
 TEST_F(DemoGridTest, StartShowsTheStoredColumnsAndImportFillsTheWindow) {
   Start();

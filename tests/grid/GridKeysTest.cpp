@@ -316,6 +316,7 @@ TEST_F(GridKeysTest, TypingIntoAPickListCellAppendsToTheComboBox) {
 }
 
 TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
+  Column(1)->SetEditStyle(CES_Ellipsis);
   Cell(2, 3)->SetCellText("stale");  // the row no longer shows the record's City
   Click(1, 3);
   Edit()->SetText("Company#4");
@@ -333,6 +334,8 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
   EXPECT_EQ(E.State, "Browse");
   EXPECT_FALSE(Edit()->Visible());
   EXPECT_FALSE(Combo()->Visible());
+  EXPECT_TRUE(Ellipsis()->Visible()) << "the button stays, also after the redraw";
+  EXPECT_EQ(Ellipsis()->Parent(), Cell(1, 3));
   // The row shows the stored values at once, in the same window.
   EXPECT_EQ(Cell(2, 3)->CellText(), "City#4");
   EXPECT_EQ(ColumnTexts(0),
@@ -355,11 +358,13 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilte
   E.RecordChanged = true;
   EXPECT_EQ(Type(2, 3, U'x'), U'x');
   EXPECT_EQ(T.Take(),
-            "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True)");
+            "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True);GetActive;"
+            "GotoFilteredPosition(4)");
   EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
   EXPECT_FALSE(Cell(2, 3)->IsModify());
   EXPECT_FALSE(Edit()->Visible());
   EXPECT_FALSE(Combo()->Visible());
   EXPECT_TRUE(Ellipsis()->Visible()) << "the button stays";
+  EXPECT_EQ(Ellipsis()->Parent(), Cell(2, 3));
   EXPECT_EQ(E.State, "Browse");
 }
