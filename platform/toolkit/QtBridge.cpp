@@ -348,19 +348,18 @@ std::u32string PressCharacters(TWinControl* C, QWidget* W, const QString& Text, 
 
 }  // namespace
 
-void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std::function<void(QKeyEvent*)>& Base) {
+void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const TBaseEvent<QKeyEvent>& Base) {
   auto* C = dynamic_cast<TWinControl*>(Live(L));
   if (C == nullptr) {
     Base(E);
     return;
   }
   GuardCall([&] {
-    QPointer<QWidget> Self(W);
     uint16_t Key = QtKeyToVK(E->key(), E->modifiers());
     bool KeyHandled = false;
     if (Key != 0) {
       C->KeyDown(Key, ShiftStateOf(E->modifiers()));
-      if (Self.isNull() || Live(L) == nullptr) return;
+      if (!Base.Alive() || Live(L) == nullptr) return;
       KeyHandled = Key == 0;
     }
     bool Changed = false;
@@ -384,7 +383,9 @@ void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std:
   E->accept();
 }
 
-void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E) {
+void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E, const TBaseEvent<QKeyEvent>& Base) {
+  Base(E);
+  if (!Base.Alive()) return;
   auto* C = dynamic_cast<TWinControl*>(Live(L));
   if (C == nullptr) return;
   GuardCall([&] {
@@ -395,7 +396,7 @@ void TControlBridge::KeyRelease(THostLink* L, QKeyEvent* E) {
 }
 
 void TControlBridge::InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
-                                 const std::function<void(QInputMethodEvent*)>& Base) {
+                                 const TBaseEvent<QInputMethodEvent>& Base) {
   auto* C = dynamic_cast<TWinControl*>(Live(L));
   if (C == nullptr || E->commitString().isEmpty()) {
     Base(E);
@@ -416,17 +417,16 @@ void TControlBridge::InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
   });
 }
 
-void TControlBridge::MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base) {
+void TControlBridge::MousePress(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base) {
   TControl* C = Live(L);
   if (C == nullptr) {
     Base(E);
     return;
   }
   GuardCall([&] {
-    QPointer<QWidget> Self(W);
     QPoint P = E->position().toPoint();
     C->MouseDown(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()), P.x(), P.y());
-    if (Self.isNull() || Live(L) == nullptr) return;
+    if (!Base.Alive() || Live(L) == nullptr) return;
     L->Pressed = E->button() == Qt::LeftButton;
     Base(E);
   });
@@ -435,49 +435,56 @@ void TControlBridge::MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const 
 }
 
 void TControlBridge::MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E,
-                                  const std::function<void(QMouseEvent*)>& Base) {
+                                  const TBaseEvent<QMouseEvent>& Base) {
   TControl* C = Live(L);
   if (C == nullptr) {
     Base(E);
     return;
   }
   GuardCall([&] {
-    QPointer<QWidget> Self(W);
     bool WasPressed = L->Pressed && E->button() == Qt::LeftButton;
     L->Pressed = false;
     QPoint P = E->position().toPoint();
     C->MouseUp(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()), P.x(), P.y());
-    if (Self.isNull() || Live(L) == nullptr) return;
+    if (!Base.Alive() || Live(L) == nullptr) return;
     Base(E);
-    if (Self.isNull() || Live(L) == nullptr) return;
+    if (!Base.Alive() || Live(L) == nullptr) return;
     if (WasPressed && L->ClickOnRelease && W->rect().contains(P)) C->Click();
   });
   E->accept();
 }
 
-void TControlBridge::MouseDoubleClick(THostLink* L, QWidget* W, QMouseEvent* E) {
+void TControlBridge::MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base) {
   TControl* C = Live(L);
-  if (C == nullptr) return;
+  if (C == nullptr) {
+    Base(E);
+    return;
+  }
   GuardCall([&] {
-    QPointer<QWidget> Self(W);
     QPoint P = E->position().toPoint();
     C->MouseDown(ButtonOf(E->button()), ShiftStateOf(E->modifiers(), E->buttons()) | ssDouble, P.x(), P.y());
-    if (Self.isNull() || Live(L) == nullptr) return;
+    if (!Base.Alive() || Live(L) == nullptr) return;
     L->Pressed = E->button() == Qt::LeftButton;
     C->DblClick();
+    if (!Base.Alive() || Live(L) == nullptr) return;
+    Base(E);
   });
+  E->accept();
 }
 
-bool TControlBridge::ContextMenu(THostLink* L, QContextMenuEvent* E) {
+void TControlBridge::ContextMenu(THostLink* L, QContextMenuEvent* E,
+                                 const TBaseEvent<QContextMenuEvent>& Base) {
   TControl* C = Live(L);
-  if (C == nullptr || C->PopupMenu() == nullptr) return false;
+  if (C == nullptr || C->PopupMenu() == nullptr) {
+    Base(E);
+    return;
+  }
   GuardCall([&] {
     TPopupMenu* Menu = C->PopupMenu();
     Menu->SetPopupComponent(C);
     Menu->Popup(E->globalPos().x(), E->globalPos().y());
   });
   E->accept();
-  return true;
 }
 
 namespace {
@@ -485,6 +492,16 @@ bool IsControlFocusReason(Qt::FocusReason R) {
   return R != Qt::ActiveWindowFocusReason && R != Qt::PopupFocusReason;
 }
 }  // namespace
+
+void TControlBridge::FocusIn(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base) {
+  Base(E);
+  if (Base.Alive()) FocusIn(L, E);
+}
+
+void TControlBridge::FocusOut(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base) {
+  Base(E);
+  if (Base.Alive()) FocusOut(L, E);
+}
 
 void TControlBridge::FocusIn(THostLink* L, QFocusEvent* E) {
   auto* C = dynamic_cast<TWinControl*>(Live(L));
@@ -500,7 +517,11 @@ void TControlBridge::FocusOut(THostLink* L, QFocusEvent* E) {
   GuardCall([&] { C->DoExit(); });
 }
 
-void TControlBridge::Paint(THostLink* L, QWidget* W) {
+void TControlBridge::Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base) {
+  if (!L->CustomPaint) {
+    Base(E);
+    return;
+  }
   TControl* C = Live(L);
   if (C == nullptr) return;
   TCanvas* Canvas = nullptr;
@@ -527,7 +548,10 @@ void TControlBridge::Paint(THostLink* L, QWidget* W) {
   Canvas->SetDevice(nullptr);
 }
 
-void TControlBridge::Resized(THostLink* L, QWidget* W) {
+void TControlBridge::Resized(THostLink* L, QWidget* W, QResizeEvent* E,
+                             const TBaseEvent<QResizeEvent>& Base) {
+  Base(E);
+  if (!Base.Alive()) return;
   auto* Form = dynamic_cast<TCustomForm*>(Live(L));
   if (Form == nullptr || !W->isWindow()) return;
   // The window was resized from outside (the window manager or the user).
@@ -537,7 +561,9 @@ void TControlBridge::Resized(THostLink* L, QWidget* W) {
   GuardCall([&] { Form->SetBounds(Form->Left(), Form->Top(), NewWidth, NewHeight); });
 }
 
-void TControlBridge::Moved(THostLink* L, QWidget* W) {
+void TControlBridge::Moved(THostLink* L, QWidget* W, QMoveEvent* E, const TBaseEvent<QMoveEvent>& Base) {
+  Base(E);
+  if (!Base.Alive()) return;
   auto* Form = dynamic_cast<TCustomForm*>(Live(L));
   if (Form == nullptr || !W->isWindow() || !W->isVisible()) return;
   QPoint P = W->frameGeometry().topLeft();
@@ -545,21 +571,25 @@ void TControlBridge::Moved(THostLink* L, QWidget* W) {
   Form->FTop = P.y();
 }
 
-bool TControlBridge::Close(THostLink* L) {
+void TControlBridge::Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QCloseEvent>& Base) {
   auto* Form = dynamic_cast<TCustomForm*>(Live(L));
-  if (Form == nullptr) return false;
-  if (Form->FClosing) return false;
+  if (Form == nullptr || Form->FClosing) {
+    Base(E);
+    return;
+  }
+  // The form closes itself through Close (OnCloseQuery, OnClose and its close action), never by
+  // the platform's own closing.
   GuardCall([&] { Form->Close(); });
-  return true;
+  E->ignore();
 }
 
-bool TControlBridge::TabNavigate(THostLink* L, bool Next) {
+bool TControlBridge::TabNavigate(THostLink* L, bool Next, const TBaseHandler<bool(bool)>& Base) {
   TControl* C = Live(L);
-  if (C == nullptr) return false;
+  if (C == nullptr) return Base(Next);
   TWinControl* Current = dynamic_cast<TWinControl*>(C);
   TWinControl* Top = Current != nullptr ? Current : C->Parent();
   while (Top != nullptr && Top->Parent() != nullptr) Top = Top->Parent();
-  if (Top == nullptr) return false;
+  if (Top == nullptr) return Base(Next);
   bool Moved = false;
   GuardCall([&] {
     TWinControl* Target = Top->FindNextControl(Current, Next, true, false);
@@ -568,5 +598,8 @@ bool TControlBridge::TabNavigate(THostLink* L, bool Next) {
       Moved = true;
     }
   });
-  return Moved;
+  // A control that went while the focus moved (its OnExit freed it) took the key with it: the
+  // platform must not go on to handle it on the freed widget.
+  if (Moved || !Base.Alive()) return true;
+  return Base(Next);
 }

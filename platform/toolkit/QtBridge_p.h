@@ -3,16 +3,20 @@
 // Each control drives one widget through its TControlHandle. The widget is a THost<W>: the
 // platform widget class W with its input, focus and paint handlers forwarded to the control
 // through TControlBridge, every call under one exception guard. The link from widget to control
-// is cut before either side is destroyed, so no platform event reaches a control that is going.
+// is cut before either side is destroyed, so no platform event reaches a control that is going;
+// and since a control's handler may free its own control, W's own handler of the event runs
+// only while the widget is still there (TBaseHandler).
 #pragma once
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -101,24 +105,55 @@ struct TBitmapImage {
   QImage Image;
 };
 
-// Forwards platform events to controls; a friend of the control classes.
+// The platform widget's own handler of one event, handed to the bridge with the event. A
+// control's handler may free the control and its widget with it (a grid cell goes when a
+// handler cancels an insert and the last row is dropped), so the platform's handler runs only
+// while the widget is alive, and Alive tells the bridge whether anything of the widget may still
+// be touched. A call on a widget that is gone does nothing and answers R().
+template <class Signature>
+class TBaseHandler;
+
+template <class R, class... A>
+class TBaseHandler<R(A...)> {
+ public:
+  template <class F>
+  TBaseHandler(QWidget* Widget, F&& Fn) : FWidget(Widget), FFn(std::forward<F>(Fn)) {}
+  bool Alive() const { return !FWidget.isNull(); }
+  R operator()(A... Args) const { return Alive() ? FFn(std::forward<A>(Args)...) : R(); }
+
+ private:
+  QPointer<QWidget> FWidget;
+  std::function<R(A...)> FFn;
+};
+
+template <class E>
+using TBaseEvent = TBaseHandler<void(E*)>;
+
+// Forwards platform events to controls; a friend of the control classes. Every entry that a host
+// widget calls gets the widget's own handler as a TBaseHandler and calls it through that alone,
+// before or after the control's handlers as the event needs; after a control's handler it goes
+// on only while Base.Alive().
 class TControlBridge {
  public:
-  static void KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const std::function<void(QKeyEvent*)>& Base);
-  static void KeyRelease(THostLink* L, QKeyEvent* E);
+  static void KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const TBaseEvent<QKeyEvent>& Base);
+  static void KeyRelease(THostLink* L, QKeyEvent* E, const TBaseEvent<QKeyEvent>& Base);
   static void InputMethod(THostLink* L, QWidget* W, QInputMethodEvent* E,
-                          const std::function<void(QInputMethodEvent*)>& Base);
-  static void MousePress(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base);
-  static void MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E, const std::function<void(QMouseEvent*)>& Base);
-  static void MouseDoubleClick(THostLink* L, QWidget* W, QMouseEvent* E);
-  static bool ContextMenu(THostLink* L, QContextMenuEvent* E);
+                          const TBaseEvent<QInputMethodEvent>& Base);
+  static void MousePress(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
+  static void MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
+  static void MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
+  static void ContextMenu(THostLink* L, QContextMenuEvent* E, const TBaseEvent<QContextMenuEvent>& Base);
+  static void FocusIn(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
+  static void FocusOut(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
+  static void Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base);
+  static void Resized(THostLink* L, QWidget* W, QResizeEvent* E, const TBaseEvent<QResizeEvent>& Base);
+  static void Moved(THostLink* L, QWidget* W, QMoveEvent* E, const TBaseEvent<QMoveEvent>& Base);
+  static void Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QCloseEvent>& Base);
+  static bool TabNavigate(THostLink* L, bool Next, const TBaseHandler<bool(bool)>& Base);
+  // The control's part of the focus coming in or going, for a widget that ran its own handler
+  // first (the buttons of a radio group speak for the group's host).
   static void FocusIn(THostLink* L, QFocusEvent* E);
   static void FocusOut(THostLink* L, QFocusEvent* E);
-  static void Paint(THostLink* L, QWidget* W);
-  static void Resized(THostLink* L, QWidget* W);
-  static void Moved(THostLink* L, QWidget* W);
-  static bool Close(THostLink* L);
-  static bool TabNavigate(THostLink* L, bool Next);
   // For controls that report a platform change back (combo box choice, scroll bar).
   static TControl* Live(THostLink* L);
   static void SetHandle(TControl* C, std::unique_ptr<TControlHandle> H) { C->SetHandle(std::move(H)); }
@@ -133,60 +168,58 @@ class THost : public W, public THostLink {
   }
 
  protected:
+  // W's own handler of E, to be run by the bridge only while this widget is alive.
+  template <class E, class F>
+  TBaseEvent<E> Own(F&& Fn) {
+    return TBaseEvent<E>(this, std::forward<F>(Fn));
+  }
+
   void keyPressEvent(QKeyEvent* E) override {
-    TControlBridge::KeyPress(this, this, E, [this](QKeyEvent* K) { W::keyPressEvent(K); });
+    TControlBridge::KeyPress(this, this, E, Own<QKeyEvent>([this](QKeyEvent* K) { W::keyPressEvent(K); }));
   }
   void keyReleaseEvent(QKeyEvent* E) override {
-    W::keyReleaseEvent(E);
-    TControlBridge::KeyRelease(this, E);
+    TControlBridge::KeyRelease(this, E, Own<QKeyEvent>([this](QKeyEvent* K) { W::keyReleaseEvent(K); }));
   }
   void inputMethodEvent(QInputMethodEvent* E) override {
-    TControlBridge::InputMethod(this, this, E, [this](QInputMethodEvent* I) { W::inputMethodEvent(I); });
+    TControlBridge::InputMethod(
+        this, this, E, Own<QInputMethodEvent>([this](QInputMethodEvent* I) { W::inputMethodEvent(I); }));
   }
   void mousePressEvent(QMouseEvent* E) override {
-    TControlBridge::MousePress(this, this, E, [this](QMouseEvent* M) { W::mousePressEvent(M); });
+    TControlBridge::MousePress(this, E, Own<QMouseEvent>([this](QMouseEvent* M) { W::mousePressEvent(M); }));
   }
   void mouseReleaseEvent(QMouseEvent* E) override {
-    TControlBridge::MouseRelease(this, this, E, [this](QMouseEvent* M) { W::mouseReleaseEvent(M); });
+    TControlBridge::MouseRelease(this, this, E,
+                                 Own<QMouseEvent>([this](QMouseEvent* M) { W::mouseReleaseEvent(M); }));
   }
   void mouseDoubleClickEvent(QMouseEvent* E) override {
-    TControlBridge::MouseDoubleClick(this, this, E);
-    W::mouseDoubleClickEvent(E);
-    E->accept();
+    TControlBridge::MouseDoubleClick(
+        this, E, Own<QMouseEvent>([this](QMouseEvent* M) { W::mouseDoubleClickEvent(M); }));
   }
   void contextMenuEvent(QContextMenuEvent* E) override {
-    if (!TControlBridge::ContextMenu(this, E)) W::contextMenuEvent(E);
+    TControlBridge::ContextMenu(
+        this, E, Own<QContextMenuEvent>([this](QContextMenuEvent* C) { W::contextMenuEvent(C); }));
   }
   void focusInEvent(QFocusEvent* E) override {
-    W::focusInEvent(E);
-    TControlBridge::FocusIn(this, E);
+    TControlBridge::FocusIn(this, E, Own<QFocusEvent>([this](QFocusEvent* F) { W::focusInEvent(F); }));
   }
   void focusOutEvent(QFocusEvent* E) override {
-    W::focusOutEvent(E);
-    TControlBridge::FocusOut(this, E);
+    TControlBridge::FocusOut(this, E, Own<QFocusEvent>([this](QFocusEvent* F) { W::focusOutEvent(F); }));
   }
   void paintEvent(QPaintEvent* E) override {
-    if (CustomPaint)
-      TControlBridge::Paint(this, this);
-    else
-      W::paintEvent(E);
+    TControlBridge::Paint(this, this, E, Own<QPaintEvent>([this](QPaintEvent* P) { W::paintEvent(P); }));
   }
   void resizeEvent(QResizeEvent* E) override {
-    W::resizeEvent(E);
-    TControlBridge::Resized(this, this);
+    TControlBridge::Resized(this, this, E, Own<QResizeEvent>([this](QResizeEvent* R) { W::resizeEvent(R); }));
   }
   void moveEvent(QMoveEvent* E) override {
-    W::moveEvent(E);
-    TControlBridge::Moved(this, this);
+    TControlBridge::Moved(this, this, E, Own<QMoveEvent>([this](QMoveEvent* M) { W::moveEvent(M); }));
   }
   void closeEvent(QCloseEvent* E) override {
-    if (TControlBridge::Close(this))
-      E->ignore();
-    else
-      W::closeEvent(E);
+    TControlBridge::Close(this, E, Own<QCloseEvent>([this](QCloseEvent* C) { W::closeEvent(C); }));
   }
   bool focusNextPrevChild(bool Next) override {
-    return TControlBridge::TabNavigate(this, Next) || W::focusNextPrevChild(Next);
+    return TControlBridge::TabNavigate(
+        this, Next, TBaseHandler<bool(bool)>(this, [this](bool N) { return W::focusNextPrevChild(N); }));
   }
 };
 
