@@ -1,9 +1,12 @@
-// Every text of the demo's main form is drawn whole: no label, button, group title, radio item or
-// edit cuts off a part of its text, as a person would see it on screen.
+// Every text of the demo's main form is drawn whole: no label, button, group title, radio item,
+// edit, grid column title or grid cell cuts off a part of its text, as a person would see it on
+// screen.
 //
 // Labels are drawn by the toolkit itself, so they are checked on their pixels: the label is
 // rendered offscreen and the ink of its text must be as tall as the same text drawn with the same
-// font where nothing limits it, and it must not run into the label's right edge. The standard
+// font where nothing limits it, and it must not run into the label's right edge. The grid's cells
+// draw themselves too and are checked the same way, on the grid as a whole once painting has
+// settled their widths, so that a title covered by the next column counts as cut. The standard
 // widgets lay their text out in the rectangle that the platform's style gives it; there the text's
 // extent, measured with the widget's font (the fallback font of the Chinese characters
 // included), must fit that rectangle.
@@ -16,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
+#include "grid/GridCell.h"
 #include "tests/demo/DemoFixture.h"
 
 namespace {
@@ -143,6 +147,31 @@ class DemoTextFitTest : public DemoFixture {
     }
   }
 
+  // The cell's text (its column's title for a title cell) as it shows in Grid, a picture of the
+  // whole grid: inside the cell's one-pixel frame, the ink must be as wide and as tall as the same
+  // text drawn where nothing limits it, and must not run into the frame.
+  void CheckGridCell(const QImage& Grid, TGridCell* Cell) {
+    const std::string Text = Cell->IsTitleCell() ? Cell->Column()->Title() : Cell->CellText();
+    if (ToQString(Text).trimmed().isEmpty()) return;
+    QWidget* W = WidgetOf(Cell);
+    const QRect Inside =
+        QRect(W->mapTo(WidgetOf(Form->QorFileDBGrid1), QPoint(0, 0)), W->size()).adjusted(1, 1, -1, -1);
+    const QImage Shot = Grid.copy(Inside);
+    // Away from the text, which sits on the cell's middle line.
+    const QRgb Background = Shot.pixel(Shot.width() - 2, 1);
+    const TInk Drawn = InkOf(Shot, Background, ToQColor(Cell->Font()->Color()).rgb());
+    const TInk Free = FreeInk(ToQFont(*Cell->Font()), ToQString(Text));
+    const std::string Where = (Cell->IsTitleCell() ? "title" : "row " + std::to_string(Cell->Row())) +
+                              " of " + Cell->Column()->DataField() + " \"" + Text + "\" " +
+                              std::to_string(Cell->Width()) + " wide";
+    ++Checked;
+    ASSERT_FALSE(Drawn.Empty()) << Where << ": nothing drawn";
+    EXPECT_EQ(Drawn.Width(), Free.Width()) << Where << ": the text is cut at a side";
+    EXPECT_EQ(Drawn.Height(), Free.Height()) << Where << ": the text is cut at its top or bottom";
+    EXPECT_GT(Drawn.Left, 0) << Where << ": the text runs into the left edge";
+    EXPECT_LT(Drawn.Right, Shot.width() - 1) << Where << ": the text runs into the right edge";
+  }
+
   int Checked = 0;
 };
 
@@ -178,4 +207,27 @@ TEST_F(DemoTextFitTest, AutoSizedLabelsGrowToTheirText) {
   Form->Label2->SetCaption("123456");
   EXPECT_GT(Form->Label2->Width(), Narrow);
   CheckLabel(Form->Label2);
+}
+
+TEST_F(DemoTextFitTest, NoTitleOrShownCellOfTheGridIsCut) {
+  Start();
+  Click(Form->Button1);  // the sample records in the grid
+  ASSERT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
+  TQorFileDBGrid* Grid = Form->QorFileDBGrid1;
+  ASSERT_EQ(Grid->GetRowCount(), 10);
+  // A window wide enough for every column: the cells are painted where a person would scroll to
+  // them, and the widths that painting gives them have settled.
+  Form->SetBounds(Form->Left(), Form->Top(), 2400, Form->Height());
+  for (int I = 0; I < 3; ++I) Application->ProcessMessages();
+  ASSERT_GE(Grid->ClientWidth(), Grid->HorzScrollBar()->Range()) << "the grid is not shown whole";
+  const QImage Image = WidgetOf(Grid)->grab().toImage();
+  if (const char* Shot = std::getenv("QF_DEMO_TEST_GRID_SCREENSHOT")) Image.save(Shot);
+  for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+    TColumnItem* Column = Grid->Columns()->GetColumn(C);
+    CheckGridCell(Image, Column->TitleCell());
+    for (int R = 0; R < Column->DataCellCount(); ++R) CheckGridCell(Image, Column->GetDataCell(R));
+  }
+  // 13 titles, and the sample customers' values in ten rows, where the second address and some
+  // fax numbers and states are empty.
+  EXPECT_GE(Checked, 13 + 10 * 11);
 }
