@@ -74,7 +74,7 @@ class TGridCell : public TCustomPanel {
   void EditorKeyPress(TObject* Sender, char32_t& Key);
   void EllipsisClick(TObject* Sender);
   void PickListChange(TObject* Sender);
-  // Catches the engine's view up with the other users' changes.
+  // Catches the engine's view up with the other users' changes (the grid's ResyncEngine).
   void ResyncEngine();
   // The text of the editor that the column's edit style shows.
   std::string EditorText() const;

@@ -243,8 +243,5 @@ void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
 }
 
 void TGridCell::ResyncEngine() {
-  IFileDataSet* Engine = BoundEngine();
-  if (Engine == nullptr) return;
-  const int Count = Engine->GetResyncCount().ToInteger();
-  for (int I = 0; I < Count; ++I) Engine->ResyncStep();
+  if (TQorFileDBGrid* G = Grid()) G->ResyncEngine();
 }

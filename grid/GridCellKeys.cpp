@@ -35,11 +35,6 @@ std::string Utf8Of(char32_t C) {
   }
   return S;
 }
-
-void Resync(IFileDataSet& Engine) {
-  const int Count = Engine.GetResyncCount().ToInteger();
-  for (int I = 0; I < Count; ++I) Engine.ResyncStep();
-}
 }  // namespace
 
 // The question is asked on the grid's current cell, which holds the editor and what was typed.
@@ -70,7 +65,7 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
   const auto AfterMove = [&] {
     if (Source == nullptr) return;
     Source->KeepGridTops();
-    if (Engine != nullptr) Resync(*Engine);
+    if (Engine != nullptr) G->ResyncEngine();
     Source->RefreshNavigators();
   };
 
@@ -151,7 +146,7 @@ void TGridCell::MoveAfterSave(int Step) {
     Source->SyncGridCells(G, Col, Cell->Row());
   }
   Source->KeepGridTops();
-  Resync(*Engine);
+  G->ResyncEngine();
   Source->RefreshNavigators();
 }
 

@@ -265,6 +265,17 @@ void TQorFileDBGrid::SyncToCell(int Col, int Row, int RecNo) {
   if (FCurrentCell != nullptr) RepaintRow(FCurrentCell->Row());
 }
 
+void TQorFileDBGrid::ResyncEngine() {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr) return;
+  const int Count = Engine->GetResyncCount().ToInteger();
+  for (int I = 0; I < Count; ++I) Engine->ResyncStep();
+  if (Count == 0 || !StateIs(*Engine, "Browse")) return;
+  FDataSource->KeepGridTops();
+  FDataSource->RefreshControls();
+  if (FCurrentCell != nullptr) FCurrentCell->FocusCell(true);
+}
+
 // ---- Moving to a record after a save ------------------------------------------------------------
 
 TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int PreferredRow) {

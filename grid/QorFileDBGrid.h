@@ -100,6 +100,11 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // of column Col in its row (nullptr on an empty view). The moves that follow a save use it: the
   // save has redrawn the window around the saved record, and the next cell is found by record.
   TGridCell* BringRecordIntoView(int RecNo, int Col, int PreferredRow);
+  // Catches the engine's view up with the other users' changes, after a click or a key has moved
+  // the engine. When it took any in while no record is edited, the window is redrawn where it
+  // stands (a deleted record's row goes, a moved record moves, the current cell follows the
+  // current record) and the current cell gets its editor back.
+  void ResyncEngine();
   // True when a column's cell in Row shows a text other than the current record's field value.
   bool RowDiffersFromRecord(int Row);
   // Scrolls so that the first column stands at FLeftMargin again.

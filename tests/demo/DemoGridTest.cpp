@@ -198,8 +198,8 @@ TEST_F(DemoGridTest, FilterOrderAndEmptyTableReachTheGrid) {
   EXPECT_EQ(Count(), "0");
 }
 
-// Two programs on one table: a post in one reaches the other's grid at its next navigator move,
-// and an edit begun in the other on a stale row is refused instead of overwriting.
+// Two programs on one table: a post in one reaches the other's grid at its next click or
+// navigator move, and an edit begun in the other on a stale row is refused instead of overwriting.
 TEST_F(DemoGridTest, TwoProgramsOnOneTable) {
   Start();
   Import();
@@ -214,12 +214,22 @@ TEST_F(DemoGridTest, TwoProgramsOnOneTable) {
   ClickCell(1, 2);
   Type("1");
   ClickNavigator(nbSave);
-  const std::string Changed = Stored(CustNo, "Company");
+  std::string Changed = Stored(CustNo, "Company");
 
-  // The other still shows the old text; typing there is refused and the row refreshed.
+  // The other still shows the old text; its click on the row takes the change in and shows it.
   ASSERT_NE(OtherCell->CellText(), Changed);
   QWidget* W = WidgetOf(OtherCell);
   QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(W->width() - 4, W->height() / 2));
+  EXPECT_EQ(Other->QorFileDBGrid1->Columns()->GetCell(1, 2)->CellText(), Changed);
+  EXPECT_EQ(Other->QorFileDBGrid1->InplaceEdit()->Text(), Changed);
+
+  // A change made after that click is refused when the other types over it, and the row refreshed.
+  ClickNavigator(nbFirst);
+  ClickCell(1, 2);
+  ASSERT_EQ(Text(0, 2), CustNo);
+  Type("2");
+  ClickNavigator(nbSave);
+  Changed = Stored(CustNo, "Company");
   Dialogs->Requests.clear();
   QTest::keyClicks(WidgetOf(Other->QorFileDBGrid1->InplaceEdit()), "X");
   EXPECT_EQ(Dialogs->Trace(), std::string("Information:") + ChangedByOther);
@@ -228,8 +238,9 @@ TEST_F(DemoGridTest, TwoProgramsOnOneTable) {
   EXPECT_EQ(Stored(CustNo, "Company"), Changed);
 
   // A navigator move in the other shows later changes too.
+  ClickNavigator(nbFirst);
   ClickCell(1, 2);
-  Type("2");
+  Type("3");
   ClickNavigator(nbSave);
   Other->QorFileDBNavigator1->BtnNextClick(nullptr);
   Other->QorFileDBNavigator1->BtnFirstClick(nullptr);

@@ -21,9 +21,16 @@ TEST_F(GridCellFocusTest, AClickInBrowseMovesTheEngineTwiceResyncsAndShowsTheEdi
   Grid->SetCurrentCell(Cell(0, 6));
   E.ResyncCount = 2;
   Cell(1, 3)->MouseDown(mbLeft, 0, 5, 5);
-  EXPECT_EQ(T.Take(), std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") +
-                          Fields + ";GetFiltered;GotoRecNo(4);" + Fields +
-                          ";GetResyncCount;ResyncStep;ResyncStep;other.KeepTop;" + NavTrace());
+  // Other users' changes taken in redraw the window where it stands, once, and the current cell
+  // gets its editor back.
+  const std::string Trace = T.Take();
+  const std::string Head = std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") + Fields +
+                           ";GetFiltered;GotoRecNo(4);" + Fields + ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
+  const std::string Tail = ";GetActive;GotoFilteredPosition(4);other.KeepTop;" + NavTrace();
+  EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
+  ASSERT_GE(Trace.size(), Tail.size());
+  EXPECT_EQ(Trace.substr(Trace.size() - Tail.size()), Tail) << Trace;
+  EXPECT_EQ(CountEntries(Trace, "other.RefreshGridWindow"), 1);
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
   EXPECT_EQ(Grid->EditRow(), 3);
   EXPECT_EQ(E.RecNo, 4);

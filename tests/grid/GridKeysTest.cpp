@@ -45,9 +45,12 @@ TEST_F(GridKeysTest, ArrowsInsideTheWindowMoveTheCurrentCellAndFollowWithTheOthe
   for (auto [Key, Row, RecNo] : {std::tuple{VK_UP, 2, 3}, std::tuple{VK_DOWN, 4, 5}}) {
     Click(1, 3);
     EXPECT_EQ(Press(1, 3, Key), Key) << "the key is never changed";
+    // The change taken in redraws the window once.
     std::string Moved = MovedInside(Row, RecNo);
-    Moved.replace(Moved.find("GetResyncCount;"), 15, "GetResyncCount;ResyncStep;");
-    EXPECT_EQ(T.Take(), "GetState;" + Moved);
+    Moved = Moved.substr(0, Moved.find("GetResyncCount;")) + "GetResyncCount;ResyncStep;";
+    const std::string Trace = T.Take();
+    EXPECT_EQ(Trace.substr(0, Moved.size() + 9), "GetState;" + Moved) << Trace;
+    EXPECT_EQ(CountEntries(Trace, "other.RefreshGridWindow"), 1) << Trace;
     EXPECT_EQ(Grid->CurrentCell(), Cell(1, Row));
     EXPECT_EQ(Edit()->Parent(), Cell(1, Row));
     EXPECT_EQ(E.RecNo, RecNo);

@@ -241,3 +241,29 @@ TEST_F(GridRealEngineTest, TwoGridsFollowTheSameNavigator) {
 }
 
 }  // namespace
+
+// Another program deletes the last records while this window stands at the view's end. The
+// click that takes the change in redraws the window where it stands; the window then ends at the
+// new last record instead of repeating it, and the clicked record stays current.
+TEST_F(GridRealEngineTest, AWindowKeptAtTheEndNeverRunsPastTheView) {
+  Seed(25);
+  Build();
+  Click(nbLast);
+  ASSERT_EQ(Window(), Customers(16, 25));
+  {
+    TComPtr<IFileDataSet> Other = CoFileDataSet::Create();
+    Other->SetSchemaFileName((Folder / "customer.SFD").string());
+    Other->Open();
+    for (int I = 0; I < 2; ++I) {
+      Other->Last();
+      Other->Delete();
+    }
+  }
+  QTest::mouseClick(WidgetOf(Grid->Columns()->GetCell(1, 0)), Qt::LeftButton);
+  EXPECT_EQ(Window(), Customers(14, 23));
+  EXPECT_EQ(Current(), "1016");
+  ASSERT_GE(CurrentRow(), 0);
+  EXPECT_EQ(Grid->Columns()->GetCell(0, CurrentRow())->CellText(), "1016");
+  EXPECT_EQ(Grid->InplaceEdit()->Parent(), Grid->CurrentCell());
+  EXPECT_EQ(Grid->InplaceEdit()->Text(), "Company 16");
+}
