@@ -95,6 +95,8 @@ class TGridCell : public TCustomPanel {
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
+  // A title cell narrower than its title widens to fit it; gives the growth in pixels.
+  int FitTitleWidth();
 
   // A title cell is a column header named by its title; a data cell a cell named by its column's
   // title and its row, with its text as its value.

@@ -36,12 +36,27 @@ void TGridCell::Paint() {
     PaintData();
 }
 
+// A title wider than its cell widens the cell to the title and a margin, measured with the font
+// that draws it; a title cell is never narrowed.
+int TGridCell::FitTitleWidth() {
+  if (!FIsTitleCell || FColumn == nullptr) return 0;
+  TCanvas* C = Canvas();
+  C->SetFont(Font());
+  const int W = C->TextWidth(FColumn->Title());
+  if (W < Width()) return 0;
+  const int Old = Width();
+  SetWidth(W + TitleMargin);
+  return Width() - Old;
+}
+
+// The columns fit their titles when they are laid out; a title that grows here all the same (its
+// font changed) moves the later columns on, so that none covers it.
 void TGridCell::PaintTitle() {
+  if (const int Grown = FitTitleWidth(); Grown > 0) FColumn->ShiftFollowingColumns(Grown);
   TCanvas* C = Canvas();
   C->SetFont(Font());
   const std::string Title = FColumn != nullptr ? FColumn->Title() : std::string();
   const int W = C->TextWidth(Title);
-  if (W >= Width()) SetWidth(W + TitleMargin);
   TCustomPanel::Paint();
   if (IsBlank(Title) || FColumn == nullptr) return;
   const int H = C->TextHeight(Title);

@@ -138,10 +138,17 @@ std::string TColumnItem::BuildDisplayName() const {
 
 // ---- Property writers ---------------------------------------------------------------------------
 
+// The title cell fits its title at once, so that the columns after it are laid out beside the
+// title as it is painted and the scroll range already holds it.
 void TColumnItem::SetColumnWidth(int Value) {
   FColumnWidth = Value;
-  if (FTitleCell != nullptr) FTitleCell->SetWidth(Value);
-  for (int I = 0; I < DataCellCount(); ++I) GetDataCell(I)->SetWidth(Value);
+  int CellWidth = Value;
+  if (FTitleCell != nullptr) {
+    FTitleCell->SetWidth(Value);
+    FTitleCell->FitTitleWidth();
+    CellWidth = FTitleCell->Width();
+  }
+  for (int I = 0; I < DataCellCount(); ++I) GetDataCell(I)->SetWidth(CellWidth);
   if (Columns() == nullptr) {
     RelayColumns();
     return;
@@ -177,10 +184,13 @@ void TColumnItem::SetUseColumnColor(bool Value) {
 void TColumnItem::SetTitle(const std::string& Value) {
   FTitle = Value;
   SetDisplayName(BuildDisplayName());
-  if (FTitleCell != nullptr) {
-    FTitleCell->Invalidate();
-    FTitleCell->AccessibleChanged();
-  }
+  if (FTitleCell == nullptr) return;
+  FTitleCell->Invalidate();
+  FTitleCell->AccessibleChanged();
+  if (FTitleCell->FitTitleWidth() == 0) return;
+  SetCellsWidth(FTitleCell->Width());
+  if (Columns() == nullptr) return;
+  for (int I = Index() + 1; I < Columns()->Count(); ++I) Columns()->GetColumn(I)->RelayColumns();
 }
 
 void TColumnItem::SetTitleAlign(TTitleAlignType Value) {

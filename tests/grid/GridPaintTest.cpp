@@ -137,7 +137,7 @@ TEST_F(GridPaintTest, ALongTextWidensItsColumnAndMovesTheLaterColumns) {
   EXPECT_LE(InkLeft(Image, Rgb(14808540)), 5);
 }
 
-TEST_F(GridPaintTest, ATitleWiderThanItsCellWidensOnlyTheTitleCell) {
+TEST_F(GridPaintTest, ATitleWiderThanItsCellWidensItsColumnAndMovesTheLaterOnes) {
   AddColumns({"CustNo"});
   Grid->Columns()->Add()->SetTitle("A title much wider than its cell");
   AddColumns({"City"});
@@ -147,8 +147,8 @@ TEST_F(GridPaintTest, ATitleWiderThanItsCellWidensOnlyTheTitleCell) {
   ASSERT_GE(T, 64);
   EXPECT_EQ(Col(1)->TitleCell()->Width(), T + 12);
   EXPECT_EQ(Col(1)->ColumnWidth(), 64);
-  EXPECT_EQ(Col(2)->TitleCell()->Left(), 133) << "the later columns overlap it until they are re-laid";
-  // Its data cells take the width at their own next painting.
+  EXPECT_EQ(Col(2)->TitleCell()->Left(), 69 + T + 12) << "no later column covers the title";
+  EXPECT_EQ(Cell(1, 1)->Width(), T + 12);
   Cell(1, 1)->Invalidate();
   Settle();
   EXPECT_EQ(Cell(1, 1)->Width(), T + 12);
