@@ -271,9 +271,15 @@ void TQorFileDBGrid::ResyncEngine() {
   const int Count = Engine->GetResyncCount().ToInteger();
   for (int I = 0; I < Count; ++I) Engine->ResyncStep();
   if (Count == 0 || !StateIs(*Engine, "Browse")) return;
+  // The record under the person's cell stays in its row, also in a filtered view, whose window
+  // the other grids decide anew.
+  const int Col = FCurrentCell != nullptr ? FCurrentCell->Col() : 0;
+  const int Row = FCurrentCell != nullptr ? FCurrentCell->Row() : 0;
   FDataSource->KeepGridTops();
-  FDataSource->RefreshControls();
-  if (FCurrentCell != nullptr) FCurrentCell->FocusCell(true);
+  if (TGridCell* Cell = BringRecordIntoView(Engine->GetRecNo().ToInteger(), Col, Row)) {
+    ChangeCurrentCell(Cell);
+    Cell->FocusCell(true);
+  }
 }
 
 // ---- Moving to a record after a save ------------------------------------------------------------

@@ -103,7 +103,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // Catches the engine's view up with the other users' changes, after a click or a key has moved
   // the engine. When it took any in while no record is edited, the window is redrawn where it
   // stands (a deleted record's row goes, a moved record moves, the current cell follows the
-  // current record) and the current cell gets its editor back.
+  // current record, which keeps its row) and the current cell gets its editor back.
   void ResyncEngine();
   // True when a column's cell in Row shows a text other than the current record's field value.
   bool RowDiffersFromRecord(int Row);
