@@ -4,6 +4,9 @@
 // Down or a click, answered Yes or No, lands on the record the person aimed at, also after the
 // window was redrawn around the saved record, with a filter on and in descending order; what was
 // typed is saved or dropped only by the answer; the cell being edited is wholly in view.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <set>
 
@@ -317,4 +320,37 @@ TEST_F(DemoCurrentRecordTest, TheCellBeingEditedIsInViewAndANavigatorPostTakesWh
   ASSERT_NE(Grid()->CurrentCell(), nullptr);
   EXPECT_EQ(Text(0, Grid()->CurrentCell()->Row()), Key2);
   EXPECT_EQ(Text(1, Grid()->CurrentCell()->Row()), Before + "W");
+}
+
+// A double click whose answer removes its own cell: while a new customer is typed without its
+// number, the press on a record in the window's last row is answered Yes and the post refused for
+// the empty key; the double click asks again, is answered No, and the cancel drops that row, the
+// clicked cell with it, while the cell still handles the event. Under the sanitizers nothing may
+// touch the freed cell; the person lands on the clicked record.
+TEST_F(DemoCurrentRecordTest, ADoubleClickWhoseCancelRemovesItsOwnCellLandsOnTheClickedRecord) {
+  Start();
+  Click(Form->Button1);
+  ClickNavigator(nbAdd);
+  Key(Qt::Key_Return);
+  Type("Nameless");
+  const int Last = Grid()->GetRowCount() - 1;
+  const std::string Clicked = Text(0, Last);
+  QPointer<QWidget> Panel = WidgetOf(Cell(1, Last));
+  Dialogs->Answers = {mrYes, mrOk, mrNo};
+  QTest::mousePress(Panel, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_EQ(State(), "Insert") << "the post was refused";
+  ASSERT_FALSE(Panel.isNull());
+  QTest::mouseRelease(Panel, Qt::LeftButton, {}, QPoint(6, 6));
+  QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(6, 6), Panel->mapToGlobal(QPointF(6, 6)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Panel, &Double);
+  EXPECT_TRUE(Panel.isNull()) << "the cancel removed the clicked row";
+  EXPECT_EQ(State(), "Browse");
+  const std::string Trace = Dialogs->Trace();
+  EXPECT_EQ(Trace.substr(0, std::string(SaveQuestion).size() + 7), std::string(SaveQuestion) + ";Error:") << Trace;
+  EXPECT_EQ(Trace.substr(Trace.size() - std::string(SaveQuestion).size()), SaveQuestion) << Trace;
+  EXPECT_EQ(EngineKey(), Clicked);
+  ASSERT_NE(Grid()->CurrentCell(), nullptr);
+  EXPECT_EQ(Text(0, Grid()->CurrentCell()->Row()), Clicked);
+  EXPECT_EQ(StoredByOther("", "Company"), "<missing >") << "nothing was stored without a key";
 }
