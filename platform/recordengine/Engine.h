@@ -146,6 +146,8 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   std::string PendingKey() const;
   void CheckPendingKey() const;
   uint32_t PendingSlot();
+  // The slot of the record with id Rid among all records of the view, or NoSlot.
+  uint32_t SlotOfRid(int64_t Rid) const;
   [[noreturn]] void Refused(uint32_t Slot, const std::string& Message);
   std::string KeyText(const std::string& Key) const;
   TWriteResult StorePending();

@@ -77,14 +77,16 @@ uint32_t TRecordEngine::PendingSlot() {
   const int64_t Rid = FPending->Rid;
   // Freed slots have id 0 and reused ones another id, so a matching id is the record itself.
   if (FPending->Slot < FRecords.Size() && FRecords[FPending->Slot].Rid == Rid) return FPending->Slot;
-  FPending->Slot = NoSlot;
+  FPending->Slot = SlotOfRid(Rid);
+  return FPending->Slot;
+}
+
+uint32_t TRecordEngine::SlotOfRid(int64_t Rid) const {
+  if (Rid == 0 || Rid > FRecords.MaxRid()) return NoSlot;
   const TViewList& All = FView.All();
   for (size_t P = 0; P < All.Size(); ++P)
-    if (FRecords[All.At(P)].Rid == Rid) {
-      FPending->Slot = All.At(P);
-      break;
-    }
-  return FPending->Slot;
+    if (FRecords[All.At(P)].Rid == Rid) return All.At(P);
+  return NoSlot;
 }
 
 void TRecordEngine::Insert() {
@@ -202,7 +204,10 @@ TEngineValue TRecordEngine::Post() {
   // edited record is looked up by its id.
   const std::string Key = PendingKey();
   std::vector<std::string_view> Values(FPending->Fields.begin(), FPending->Fields.end());
-  uint32_t Slot = Inserting ? NoSlot : PendingSlot();
+  // A new record's id is new to the store, but a view may still hold a record under it that
+  // another user deleted where a store handed the id out again (a table made by an earlier
+  // version): that one is this record now, and the view must not hold the id twice.
+  uint32_t Slot = Inserting ? SlotOfRid(R.Rid) : PendingSlot();
   const bool KnownSlot = Slot != NoSlot;
   if (KnownSlot) FView.Remove(Slot);
   const int64_t Stale = FView.FindKey(Key);  // a record another user deleted, not yet resynced

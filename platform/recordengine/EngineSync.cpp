@@ -125,12 +125,8 @@ bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
   }
   if (Slot < 0) {
     // Not where the log says: this view already moved it (GotoFilteredPosition), or never had it.
-    const TViewList& All = FView.All();
-    for (size_t P = 0; P < All.Size(); ++P)
-      if (FRecords[All.At(P)].Rid == Entry.Rid) {
-        Slot = All.At(P);
-        break;
-      }
+    const uint32_t Held = SlotOfRid(Entry.Rid);
+    if (Held != NoSlot) Slot = Held;
   }
   if (Slot >= 0) return RefreshSlot(static_cast<uint32_t>(Slot));
   // A record this view does not have yet.
@@ -189,6 +185,16 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   FView.Remove(Slot);
   if (NewKey != R.Key) {
     const int64_t Other = FView.FindKey(NewKey);
+    if (Other >= 0 && FRecords[static_cast<uint32_t>(Other)].Rid == R.Rid) {
+      // The view holds this record twice, under the key it had and the key it has now: keep the
+      // one with the stored key and bring it up to date.
+      FRecords.Remove(Slot);
+      const auto Kept = static_cast<uint32_t>(Other);
+      RefreshSlot(Kept);
+      const int64_t KeptAt = FView.Find(FView.Visible(), Kept);
+      if (WasCursor && KeptAt >= 0) FView.SetCursor(KeptAt);
+      return true;
+    }
     if (Other >= 0) RefreshSlot(static_cast<uint32_t>(Other));
     if (FView.FindKey(NewKey) >= 0) throw EEngineError("The view could not be brought up to date; reopen the table");
     R.Key = std::move(NewKey);

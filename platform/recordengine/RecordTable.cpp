@@ -44,6 +44,7 @@ uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
   }
   TRecord& R = FRecords[Slot];
   R.Rid = Rid;
+  if (Rid > FMaxRid) FMaxRid = Rid;
   R.Version = 0;
   R.Key = std::move(Key);
   R.Fields = nullptr;
@@ -62,6 +63,7 @@ void TRecordTable::Remove(uint32_t Slot) {
 void TRecordTable::Clear() {
   std::vector<TRecord>().swap(FRecords);
   std::vector<uint32_t>().swap(FFree);
+  FMaxRid = 0;
   FChunks.clear();
   FChunkLeft = 0;
   FChunkNext = nullptr;

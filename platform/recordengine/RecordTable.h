@@ -41,6 +41,9 @@ class TRecordTable {
   size_t LiveCount() const { return FRecords.size() - FFree.size(); }
   // Slots in use or free; every valid slot number is below it.
   size_t Size() const { return FRecords.size(); }
+  // No record of the table has a larger id (0 when it has none). Removing records leaves it as
+  // it is: it spares looking for an id that no record can hold, such as a new record's.
+  int64_t MaxRid() const { return FMaxRid; }
 
   // Copies Values into the arena as one packed block.
   const char* Pack(const std::vector<std::string_view>& Values);
@@ -50,6 +53,7 @@ class TRecordTable {
  private:
   std::vector<TRecord> FRecords;
   std::vector<uint32_t> FFree;
+  int64_t FMaxRid = 0;
   struct TFreeChunk {
     void operator()(char* P) const;
   };

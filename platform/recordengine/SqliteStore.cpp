@@ -1,5 +1,7 @@
 #include "platform/recordengine/SqliteStore.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -10,6 +12,10 @@
 #include "platform/toolkit/SysUtils.h"
 
 namespace {
+
+// How the id column is declared: AUTOINCREMENT, so an id is never handed out twice in the life
+// of a table, not even the largest one after its record was deleted.
+constexpr const char* LastingIdColumn = "qf_id INTEGER PRIMARY KEY AUTOINCREMENT";
 
 constexpr int64_t LogKeep = 100000;  // entries kept; older ones are dropped every 1024 writes
 
@@ -134,8 +140,10 @@ void TSqliteStore::CreateOrCheckTables() {
       Db.Exec("ALTER TABLE qf_tables ADD COLUMN sizes TEXT NOT NULL DEFAULT ''");
     }
   };
+  const bool Known = ReadMeta();
+  if (Known) UpgradeToLastingIds();
   // The usual case, a table that matches its schema, needs no write lock.
-  if (ReadMeta() && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want)) {
+  if (Known && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want)) {
     if (HaveSizes == WantSizes) return;
     CheckStoredLengths(TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount(), HaveSizes);
     // Recording the sizes only spares a later Open the measuring: a file that cannot be written
@@ -163,7 +171,8 @@ void TSqliteStore::CreateOrCheckTables() {
       throw EEngineError("The data file " + Db.Path() + " already holds a table or index named " + FSchema.TableName +
                          " (letter case aside) that the record engine did not create; choose another table name in " +
                          FSchema.FileName);
-    std::string Create = "CREATE TABLE " + T + " (qf_id INTEGER PRIMARY KEY, qf_ver INTEGER NOT NULL, qf_key BLOB NOT NULL";
+    std::string Create =
+        "CREATE TABLE " + T + " (" + LastingIdColumn + ", qf_ver INTEGER NOT NULL, qf_key BLOB NOT NULL";
     for (const TFieldDef& F : FSchema.Fields) Create += ", " + QuoteIdentifier(F.Name) + " TEXT NOT NULL DEFAULT ''";
     Db.Exec(Create + ")");
     Db.Exec("CREATE UNIQUE INDEX " + QuoteIdentifier("qf_key_" + FSchema.TableName) + " ON " + T + " (qf_key)");
@@ -182,14 +191,60 @@ void TSqliteStore::CreateOrCheckTables() {
                        " (key " + HaveKeys + "), but the schema " + FSchema.FileName + " describes fields " +
                        WantFields + " (key " + WantKeys +
                        "). Fields may only be added at the end of the schema; otherwise use a new data file");
-  const size_t Known = TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount();
-  CheckStoredLengths(Known, HaveSizes);
-  for (size_t I = Known; I < FSchema.Fields.size(); ++I)
+  const size_t KnownFields = TTableShape{HaveFields, HaveKeys, HaveSizes}.FieldCount();
+  CheckStoredLengths(KnownFields, HaveSizes);
+  for (size_t I = KnownFields; I < FSchema.Fields.size(); ++I)
     Db.Exec("ALTER TABLE " + T + " ADD COLUMN " + QuoteIdentifier(FSchema.Fields[I].Name) + " TEXT NOT NULL DEFAULT ''");
   TSqliteStatement Set(Db, "UPDATE qf_tables SET fields = ?1, sizes = ?2 WHERE name = ?3");
   Set.BindText(1, WantFields).BindText(2, WantSizes).BindText(3, FSchema.TableName);
   Set.Step();
   Set = TSqliteStatement();
+  Tx.Commit();
+}
+
+void TSqliteStore::UpgradeToLastingIds() {
+  TSqliteDb& Db = *FDb;
+  auto CreateSql = [&]() {
+    TSqliteStatement Q(Db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    Q.BindText(1, FSchema.TableName);
+    return Q.Step() ? std::string(Q.Text(0)) : std::string();
+  };
+  if (CreateSql().find(LastingIdColumn) != std::string::npos) return;
+  // Nobody can write a read-only file, so nobody can reuse an id in it either.
+  if (sqlite3_db_readonly(Db.Handle(), "main") == 1) return;
+
+  TWriteTransaction Tx(Db);
+  const std::string Old = CreateSql();  // another program may have upgraded it meanwhile
+  if (Old.find(LastingIdColumn) != std::string::npos) return;
+  // Files of earlier versions declared the id as SQLite's plain row id, which hands the largest
+  // id out again once its record is deleted. SQLite cannot add AUTOINCREMENT to a table, so the
+  // table is copied into one that has it, ids, versions and keys included, and takes its place;
+  // the change log and the table's record in qf_tables stay as they are. Programs that have the
+  // file open prepare their statements again on their own when they see the new table.
+  constexpr std::string_view PlainId = "qf_id INTEGER PRIMARY KEY,";
+  const size_t At = Old.find(PlainId);
+  if (At == std::string::npos)
+    throw EEngineError("The data file " + Db.Path() + " holds table " + FSchema.TableName +
+                       " in a form the record engine cannot upgrade; copy its records into a new data file");
+  const std::string T = QuoteIdentifier(FSchema.TableName);
+  const std::string Upgraded = QuoteIdentifier("qf_upgrade_" + FSchema.TableName);
+  Db.Exec("CREATE TABLE " + Upgraded + " (" + LastingIdColumn + "," + Old.substr(At + PlainId.size()));
+  Db.Exec("INSERT INTO " + Upgraded + " SELECT * FROM " + T);
+  Db.Exec("DROP TABLE " + T);
+  Db.Exec("ALTER TABLE " + Upgraded + " RENAME TO " + T);
+  Db.Exec("CREATE UNIQUE INDEX " + QuoteIdentifier("qf_key_" + FSchema.TableName) + " ON " + T + " (qf_key)");
+  // The copy counts on from the largest id still stored or still named in the change log: records
+  // deleted before the upgrade do not give their ids away either.
+  const std::string Log = QuoteIdentifier("qf_log_" + FSchema.TableName);
+  TSqliteStatement Forget(Db, "DELETE FROM sqlite_sequence WHERE name = ?1");
+  Forget.BindText(1, FSchema.TableName);
+  Forget.Step();
+  Forget = TSqliteStatement();
+  TSqliteStatement Seed(Db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, max((SELECT coalesce(max(qf_id), "
+                            "0) FROM " + T + "), (SELECT coalesce(max(rid), 0) FROM " + Log + "))");
+  Seed.BindText(1, FSchema.TableName);
+  Seed.Step();
+  Seed = TSqliteStatement();
   Tx.Commit();
 }
 

@@ -1,8 +1,10 @@
 // TSqliteStore: the record store in a SQLite file (or a private :memory: database).
 //
-// The SQLite table holds, per record, a stable id (qf_id), a version (qf_ver), the encoded key
-// (qf_key, unique index) and one TEXT column per schema field, named after the field. The change
-// log is the table qf_log_<table>; writers take turns through SQLite's write lock.
+// The SQLite table holds, per record, a stable id (qf_id, AUTOINCREMENT: never handed out twice in
+// the table's life), a version (qf_ver), the encoded key (qf_key, unique index) and one TEXT column
+// per schema field, named after the field. The change log is the table qf_log_<table>; writers
+// take turns through SQLite's write lock. A table made by an earlier version, whose ids could be
+// handed out again, is upgraded in place when it is opened.
 //
 // Every write is one transaction (BEGIN IMMEDIATE ... COMMIT) in WAL mode, synchronous FULL unless
 // relaxed, so a write that returned survives a crash and a failed one leaves nothing behind.
@@ -49,6 +51,9 @@ class TSqliteStore final : public TRecordStore {
 
  private:
   void CreateOrCheckTables();
+  // Gives a table made by an earlier version, whose largest id could be handed out again after
+  // its record was deleted, ids that are never reused; one transaction, nothing else changes.
+  void UpgradeToLastingIds();
   // Refuses a schema whose fields are shorter than values already stored in them (measured only
   // for fields that shrank since the sizes recorded in StoredSizes, or when none are recorded).
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
