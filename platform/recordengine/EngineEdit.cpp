@@ -196,6 +196,9 @@ TEngineValue TRecordEngine::Post() {
     TStepGuard Guard(FStepDepth);
     Notify(FOnBeforePost);
     RunTriggers(trgBeforePost);
+    // The handler or a trigger may have switched the access user or loaded another access file:
+    // the post is stored with the rights that hold now.
+    RequireRight(Inserting ? arInsert : arEdit, Inserting ? "insert records" : "edit records");
     CheckPendingKey();
     R = StorePending();
   }

@@ -360,6 +360,61 @@ TEST_P(EngineContract, AccessRulesAndTriggersGuardEveryWrite) {
   EXPECT_EQ(Column(*Other), "1,2,4") << "only what the rules and triggers let through was stored";
 }
 
+TEST_P(EngineContract, APostIsRefusedWhenItsHandlerOrTriggerSwitchesToAUserWithoutTheRight) {
+  Dir.Write("rights.acc", "user Explorer: read\nuser Clerk: insert\ndefault: all\n");
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  auto* Trigger = static_cast<TDbProcItem*>(Methods.Add());
+  Trigger->SetBeATrigger(true);
+  Trigger->SetTriggerTime(trgBeforePost);
+  const struct {
+    const char* Name;
+    bool InTrigger;   // the switch happens in a before-post trigger, else in the before-post handler
+    bool Inserting;
+    const char* To;   // the user switched to
+    const char* Error;
+  } Cases[] = {
+      {"handler, insert", false, true, "Explorer", "User \"Explorer\" may not insert records"},
+      {"trigger, insert", true, true, "Explorer", "User \"Explorer\" may not insert records"},
+      {"handler, edit", false, false, "Clerk", "User \"Clerk\" may not edit records"},
+      {"trigger, edit", true, false, "Explorer", "User \"Explorer\" may not edit records"},
+  };
+  auto E = OpenEngine();
+  Add(*E, "1", "stored");
+  E->SetDbMethods(&Methods);
+  E->LoadAccessFile(Dir.File("rights.acc"));
+  IFileDataSet* Raw = E.Get();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    E->SetAccessUser("Boss");
+    std::function<void()> Switch = [Raw, &C] { Raw->SetAccessUser(C.To); };
+    Trigger->OnExecuteProc = [&](TDbProcItem*, std::string, bool&) {
+      if (C.InTrigger) Switch();
+    };
+    E->RegisterBeforePostHandler([&] {
+      if (!C.InTrigger) Switch();
+    });
+    if (C.Inserting) {
+      E->Insert();
+      E->SetFieldValue("CustNo", "2");
+    } else {
+      E->GotoRecNo(1);
+      E->Edit();
+    }
+    E->SetFieldValue("Company", "switched");
+    const std::string Error = ErrorOf([&] { E->Post(); });
+    EXPECT_EQ(Error.rfind(C.Error, 0), 0u) << Error;
+    EXPECT_EQ(E->GetState().ToString(), C.Inserting ? "Insert" : "Edit") << "the pending record is kept";
+    E->Cancel();
+  }
+  E->RegisterBeforePostHandler(nullptr);
+  E->SetDbMethods(nullptr);
+  auto Other = OpenEngine();
+  EXPECT_EQ(Column(*Other), "1");
+  EXPECT_EQ(Column(*Other, "Company"), "stored") << "nothing was stored";
+}
+
 TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
   auto A = OpenEngine("A");
   for (const char* K : {"1005", "1216", "2532", "4510", "4601", "9999", "5"}) Add(*A, K, std::string("Co") + K);
