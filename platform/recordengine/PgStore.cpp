@@ -445,14 +445,47 @@ void TPgStore::CreateOrCheckTables() {
   Db.Exec("CREATE TABLE IF NOT EXISTS qf_tables (name text PRIMARY KEY, fields text NOT NULL, keys text NOT NULL, "
           "sizes text NOT NULL DEFAULT '')");
   if (!ReadMeta()) {
-    for (const std::string& Name : {FSchema.TableName, "qf_log_" + FSchema.TableName, "qf_seq_" + FSchema.TableName})
-      if (Db.Run("SELECT 1 FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND lower(relname) = "
-                 "lower($1)",
-                 TPgParams().Text(Name))
-              .Rows() > 0)
-        throw EEngineError(Db.Server() + " already holds a table or index named " + Name +
-                           " (letter case aside) that the record engine did not create; choose another table name "
-                           "in " + FSchema.FileName);
+    for (const std::string& Name :
+         {FSchema.TableName, "qf_log_" + FSchema.TableName, "qf_seq_" + FSchema.TableName}) {
+      // What holds the name, and the table it belongs to: an index's table or a sequence's owner.
+      // The server names the engine's own indexes and sequences after their table
+      // ("customer_pkey"), so a new table may meet one of those.
+      TPgResult Clash = Db.Run(
+          "SELECT c.relname, c.relkind, coalesce(t.relname, o.relname) FROM pg_class c "
+          "LEFT JOIN pg_index i ON i.indexrelid = c.oid LEFT JOIN pg_class t ON t.oid = i.indrelid "
+          "LEFT JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = c.oid "
+          "AND d.deptype IN ('a', 'i') AND d.refclassid = 'pg_class'::regclass "
+          "LEFT JOIN pg_class o ON o.oid = d.refobjid "
+          "WHERE c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = lower($1) LIMIT 1",
+          TPgParams().Text(Name));
+      if (Clash.Rows() == 0) continue;
+      const std::string Found(Clash.Bytes(0, 0));
+      const char Kind = Clash.Bytes(0, 1).empty() ? '?' : Clash.Bytes(0, 1)[0];
+      const std::string What = Kind == 'r' || Kind == 'p' ? "a table"
+                               : Kind == 'i' || Kind == 'I' ? "an index"
+                               : Kind == 'S'              ? "a sequence"
+                               : Kind == 'v' || Kind == 'm' ? "a view"
+                                                            : "an object";
+      const std::string Owner = Clash.IsNull(0, 2) ? std::string() : std::string(Clash.Bytes(0, 2));
+      // The engine's own: a table in qf_tables, its change log and its log sequence, and what
+      // belongs to them.
+      std::string EngineTable;
+      for (const std::string& Candidate : {Owner, Found}) {
+        if (Candidate.empty() || !EngineTable.empty()) continue;
+        TPgResult Made = Db.Run("SELECT name FROM qf_tables WHERE lower($1) IN (lower(name), "
+                                "lower('qf_log_' || name), lower('qf_seq_' || name))",
+                                TPgParams().Text(Candidate));
+        if (Made.Rows() > 0) EngineTable = std::string(Made.Bytes(0, 0));
+      }
+      std::string Holder = What + " named " + Found;
+      if (!Owner.empty()) Holder += " of table " + Owner;
+      throw EEngineError(
+          Db.Server() + " already holds " + Holder +
+          (EngineTable.empty() ? std::string(", which the record engine did not create")
+                               : ", which the record engine made for its table " + EngineTable) +
+          "; the table " + FSchema.TableName + " needs the name " + Name +
+          " (letter case aside) for itself. Choose another table name in " + FSchema.FileName);
+    }
     std::string Create = "CREATE TABLE " + FTable + " (qf_id bigserial PRIMARY KEY, qf_ver bigint NOT NULL, " +
                          "qf_key bytea NOT NULL UNIQUE";
     for (const TFieldDef& F : FSchema.Fields) Create += ", " + Db.Quote(F.Name) + " text NOT NULL DEFAULT ''";

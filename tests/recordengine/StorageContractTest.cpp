@@ -482,6 +482,35 @@ TEST_F(PgEngine, APasswordInTheDataLineIsRefusedBeforeAnyConnection) {
             std::string::npos);
 }
 
+TEST_F(PgEngine, ATableNamedLikeAnObjectOnTheServerSaysWhatHoldsTheName) {
+  OpenEngine()->Close();  // the engine's table customer, with its indexes and sequences
+  TPgTestServer::Server().Exec("CREATE TABLE " + FSchemaName + ".other (id int PRIMARY KEY)");
+  const struct {
+    const char* Table;
+    const char* Holder;
+  } Cases[] = {
+      {"customer_pkey",
+       "an index named customer_pkey of table customer, which the record engine made for its table customer"},
+      {"customer_qf_id_seq",
+       "a sequence named customer_qf_id_seq of table customer, which the record engine made for its table "
+       "customer"},
+      {"OTHER_PKEY", "an index named other_pkey of table other, which the record engine did not create"},
+      {"Other", "a table named other, which the record engine did not create"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Table);
+    WriteSchema(std::string("table ") + C.Table + "\nfield CustNo 8 key\n", "clash.SFD");
+    auto E = NewEngine("", "clash.SFD");
+    const std::string Error = ErrorOf([&] { E->Open(); });
+    const std::string Wanted = std::string(" already holds ") + C.Holder + "; the table " + C.Table +
+                               " needs the name " + C.Table +
+                               " (letter case aside) for itself. Choose another table name in " +
+                               Dir.File("clash.SFD");
+    EXPECT_NE(Error.find(Wanted), std::string::npos)
+        << Error;
+  }
+}
+
 TEST_F(PgEngine, AWriteMeetingAnotherProgramsLockIsReportedAsBusyAndCanBeRetried) {
   auto E = OpenEngine();
   Add(*E, "10", "before");
