@@ -71,7 +71,8 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
 
   // One reading of the state serves both tests: Up and Down do nothing while a record is
   // inserted, and ask before they leave an edited one.
-  const std::string State = (Key == VK_UP || Key == VK_DOWN) && Engine != nullptr ? Engine->GetState().ToString() : "";
+  const std::string State =
+      (Key == VK_UP || Key == VK_DOWN) && Engine != nullptr ? Engine->GetState().ToString() : "";
   if (State == "Insert") return;
   if (State == "Edit") {
     MoveAfterSave(Key == VK_UP ? -1 : 1);

@@ -23,7 +23,9 @@ class TGridStub : public TObject, public IDataSourceGrid {
   void ResetTop() override { Add("ResetTop"); }
   void KeepTop() override { Add("KeepTop"); }
   int RecordNumberOfRow(int R) const override { return R + 1; }
-  void SyncToCell(int Col, int R, int) override { Add("SyncToCell(" + std::to_string(Col) + "," + std::to_string(R) + ")"); }
+  void SyncToCell(int Col, int R, int) override {
+    Add("SyncToCell(" + std::to_string(Col) + "," + std::to_string(R) + ")");
+  }
 
   int Row = -1;
 

@@ -44,7 +44,8 @@ class DemoCurrentRecordTest : public DemoGridFixture {
       Blue += IsBlue ? 1 : 0;
       EXPECT_EQ(IsBlue, Inserting ? R == 0 : Key == Current)
           << G->Name() << " row " << R << " shows " << Key << ", the current record is " << Current;
-      if (!(Inserting && R == 0)) EXPECT_TRUE(Seen.insert(Key).second) << G->Name() << " shows " << Key << " twice";
+      if (!(Inserting && R == 0))
+        EXPECT_TRUE(Seen.insert(Key).second) << G->Name() << " shows " << Key << " twice";
     }
     if (InWindow) EXPECT_EQ(Blue, 1) << G->Name();
     const TGridCell* CurrentCell = G->CurrentCell();
@@ -60,9 +61,13 @@ class DemoCurrentRecordTest : public DemoGridFixture {
     std::vector<std::string> V;
     for (const std::string& N : Numbers)
       if (!Filtered || (std::stoi(N.substr(0, 2)) >= 13 && std::stoi(N.substr(0, 2)) <= 45)) V.push_back(N);
-    std::sort(V.begin(), V.end(),
-              [&](auto& A, auto& B) { return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B); });
+    SortAsViewed(V, Descending);
     return V;
+  }
+  static void SortAsViewed(std::vector<std::string>& V, bool Descending) {
+    std::sort(V.begin(), V.end(), [&](auto& A, auto& B) {
+      return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B);
+    });
   }
   static int IndexOf(const std::vector<std::string>& V, const std::string& Key) {
     return static_cast<int>(std::find(V.begin(), V.end(), Key) - V.begin());
@@ -118,7 +123,11 @@ TEST_F(DemoCurrentRecordTest, TheBlueRowIsTheCurrentRecordAfterEveryRedraw) {
       {"filter off", [&] { Click(Form->Button4); }, true},
       {"descending order", [&] { ChooseOrder(1); }, true},
       {"ascending order", [&] { ChooseOrder(0); }, true},
-      {"Prior three times", [&] { for (int I = 0; I < 3; ++I) ClickNavigator(nbPrior); }, true},
+      {"Prior three times",
+       [&] {
+         for (int I = 0; I < 3; ++I) ClickNavigator(nbPrior);
+       },
+       true},
       {"Insert", [&] { ClickNavigator(nbAdd); }, true},
       {"Cancel", [&] { ClickNavigator(nbCancel); }, true},
       {"Delete answered No",
@@ -204,8 +213,7 @@ TEST_P(DemoMoversTest, LeavingAnEditedRowLandsOnTheRecordAimedAt) {
     WindowBeforeTheEnd();
     std::vector<std::string> V = View(Filtered, Descending);
     for (const std::string& K : Added) V.push_back(K);
-    std::sort(V.begin(), V.end(),
-              [&](auto& A, auto& B) { return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B); });
+    SortAsViewed(V, Descending);
     ASSERT_EQ(Text(0, 9), V[V.size() - 4]) << "the window ends three records before the view's end";
     Dialogs->Requests.clear();
 
@@ -218,8 +226,7 @@ TEST_P(DemoMoversTest, LeavingAnEditedRowLandsOnTheRecordAimedAt) {
       Key(Qt::Key_Return);
       Type("New Q");
       V.push_back(Edited);
-      std::sort(V.begin(), V.end(),
-                [&](auto& A, auto& B) { return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B); });
+      SortAsViewed(V, Descending);
       Added.push_back(Edited);
       if (C.Kind == InsertEnter) {
         for (int Col = 1; Col < Columns; ++Col) Key(Qt::Key_Return);
@@ -278,10 +285,10 @@ TEST_P(DemoMoversTest, LeavingAnEditedRowLandsOnTheRecordAimedAt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, DemoMoversTest, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& Info) {
-                           return std::string(Info.param == 0 ? "Ascending" : Info.param == 1 ? "Filtered" : "Descending");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Views, DemoMoversTest, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& Info) {
+      return std::string(Info.param == 0 ? "Ascending" : Info.param == 1 ? "Filtered" : "Descending");
+    });
 
 // Enter walks the insert row to its end, each cell scrolled wholly into view, and the pick list's
 // arrow too; a navigator Post takes the text still in the editor.
@@ -341,13 +348,14 @@ TEST_F(DemoCurrentRecordTest, ADoubleClickWhoseCancelRemovesItsOwnCellLandsOnThe
   ASSERT_EQ(State(), "Insert") << "the post was refused";
   ASSERT_FALSE(Panel.isNull());
   QTest::mouseRelease(Panel, Qt::LeftButton, {}, QPoint(6, 6));
-  QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(6, 6), Panel->mapToGlobal(QPointF(6, 6)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(6, 6), Panel->mapToGlobal(QPointF(6, 6)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(Panel, &Double);
   EXPECT_TRUE(Panel.isNull()) << "the cancel removed the clicked row";
   EXPECT_EQ(State(), "Browse");
   const std::string Trace = Dialogs->Trace();
-  EXPECT_EQ(Trace.substr(0, std::string(SaveQuestion).size() + 7), std::string(SaveQuestion) + ";Error:") << Trace;
+  EXPECT_EQ(Trace.substr(0, std::string(SaveQuestion).size() + 7), std::string(SaveQuestion) + ";Error:")
+      << Trace;
   EXPECT_EQ(Trace.substr(Trace.size() - std::string(SaveQuestion).size()), SaveQuestion) << Trace;
   EXPECT_EQ(EngineKey(), Clicked);
   ASSERT_NE(Grid()->CurrentCell(), nullptr);

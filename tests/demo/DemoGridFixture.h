@@ -29,7 +29,8 @@ class DemoGridFixture : public DemoFixture {
   }
   // The in-place editor that the current cell shows: the pick list or the edit.
   QWidget* EditWidget() const {
-    return Grid()->InplaceComboBox()->Visible() ? WidgetOf(Grid()->InplaceComboBox()) : WidgetOf(Grid()->InplaceEdit());
+    return Grid()->InplaceComboBox()->Visible() ? WidgetOf(Grid()->InplaceComboBox())
+                                                : WidgetOf(Grid()->InplaceEdit());
   }
   // Keys go to the grid's in-place edit, where the window's focus puts them.
   void Key(Qt::Key K) { QTest::keyClick(EditWidget(), K); }
@@ -50,7 +51,8 @@ class DemoGridFixture : public DemoFixture {
     return "<missing " + CustNo + ">";
   }
   void Shot(const char* Name) {
-    if (const char* Dir = std::getenv("QF_SCREENSHOT_DIR")) Form->SaveScreenshot(std::string(Dir) + "/" + Name + ".png");
+    if (const char* Dir = std::getenv("QF_SCREENSHOT_DIR"))
+      Form->SaveScreenshot(std::string(Dir) + "/" + Name + ".png");
   }
   void Import() {
     Click(Form->Button1);
@@ -59,7 +61,9 @@ class DemoGridFixture : public DemoFixture {
   }
   std::vector<std::string> SortedNumbers(bool Descending = false) const {
     std::vector<std::string> S = Numbers;
-    std::sort(S.begin(), S.end(), [&](auto& A, auto& B) { return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B); });
+    std::sort(S.begin(), S.end(), [&](auto& A, auto& B) {
+      return Descending ? AsNumber(A) > AsNumber(B) : AsNumber(A) < AsNumber(B);
+    });
     return S;
   }
   std::string FirstKeys(const std::vector<std::string>& S, size_t N) const {

@@ -4,11 +4,11 @@
 // QF_SCREENSHOT_DIR set, pictures of the main moments are saved there.
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <algorithm>
-#include <functional>
 #include <QComboBox>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "grid/GridCell.h"
 #include "tests/demo/DemoGridFixture.h"

@@ -24,8 +24,9 @@ TEST_F(GridCellFocusTest, AClickInBrowseMovesTheEngineTwiceResyncsAndShowsTheEdi
   // Other users' changes taken in redraw the window where it stands, once, and the current cell
   // gets its editor back.
   const std::string Trace = T.Take();
-  const std::string Head = std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") + Fields +
-                           ";GetFiltered;GotoRecNo(4);" + Fields + ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
+  const std::string Head = std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") +
+                           Fields + ";GetFiltered;GotoRecNo(4);" + Fields +
+                           ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
   const std::string Tail = ";GetActive;GotoFilteredPosition(4);other.KeepTop;" + NavTrace();
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
   ASSERT_GE(Trace.size(), Tail.size());

@@ -121,9 +121,8 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
   ShowWindowFrom(11, 15);
   Click(1, 0);
   EXPECT_EQ(Press(1, 0, VK_UP), VK_UP);
-  EXPECT_EQ(T.Take(),
-            std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);") + Fields +
-                ";other.KeepTop;GetResyncCount;" + NavTrace());
+  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);") + Fields +
+                          ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_TRUE(Grid->CurrentAtTop());
   EXPECT_FALSE(Grid->CurrentAtBottom());
@@ -131,9 +130,8 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
 
   Grid->SetCurrentCell(Cell(1, 9));
   Press(1, 9, VK_DOWN);
-  EXPECT_EQ(T.Take(),
-            std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);") + Fields +
-                ";other.KeepTop;GetResyncCount;" + NavTrace());
+  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);") + Fields +
+                          ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_FALSE(Grid->CurrentAtTop());
   EXPECT_TRUE(Grid->CurrentAtBottom());
@@ -224,19 +222,22 @@ TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
   const Case Cases[] = {
       {"Browse", 1, 3, false, std::string("GetState;GetActive;GotoRecNo(4);") + Fields + ";GetState;GetState",
        2, 3, ""},
-      {"Browse", 2, 3, false, "GetState;RowAdvance;GetActive;GotoFilteredPosition(5);GetState;GetState", 0,
-       4, ""},
-      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0, ""},
-      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3, ""},
+      {"Browse", 2, 3, false, "GetState;RowAdvance;GetActive;GotoFilteredPosition(5);GetState;GetState", 0, 4,
+       ""},
+      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0,
+       ""},
+      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3,
+       ""},
       {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)", 2, 3, ""},
       {"Edit", 2, 3, true, NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;", 0, 4,
        "GetActive;GotoFilteredPosition(5)"},
       {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post;", 0, 9,
        "GetActive;GotoFilteredPosition(11)"},
-      {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;", 0, 4, "GetActive;GotoFilteredPosition(5)"},
+      {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;", 0, 4,
+       "GetActive;GotoFilteredPosition(5)"},
       // Enter in a middle column of the row being inserted walks on in that row.
-      {"Insert", 1, 3, true, "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2,
-       3, ""},
+      {"Insert", 1, 3, true, "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)",
+       2, 3, ""},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + " in (" + std::to_string(C.Col) + "," + std::to_string(C.Row) + ")");
@@ -360,9 +361,10 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilte
   E.Filtered = true;
   E.RecordChanged = true;
   EXPECT_EQ(Type(2, 3, U'x'), U'x');
-  EXPECT_EQ(T.Take(),
-            "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True);GetActive;"
-            "GotoFilteredPosition(4)");
+  EXPECT_EQ(
+      T.Take(),
+      "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True);GetActive;"
+      "GotoFilteredPosition(4)");
   EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
   EXPECT_FALSE(Cell(2, 3)->IsModify());
   EXPECT_FALSE(Edit()->Visible());
