@@ -156,30 +156,62 @@ class TPgRow final : public TStoredRow {
 // A key the server already holds.
 struct EPgUniqueViolation {};
 
+// Refuses a data line that libpq cannot read or that holds a password. libpq's own parse
+// messages quote the text they stumbled on, and that may be the secret itself, so the refusal
+// names the schema file and the kind of fault only.
+void CheckConnectionText(const std::string& ConnInfo, const std::string& SchemaFile) {
+  char* Err = nullptr;
+  PQconninfoOption* Options = PQconninfoParse(ConnInfo.c_str(), &Err);
+  PQfreemem(Err);
+  if (!Options)
+    throw EEngineError("The data line of " + SchemaFile +
+                       " does not name a PostgreSQL server in a form libpq understands. Write \"postgresql:\" and, "
+                       "without a blank between, keyword=value pairs (host=db.office dbname=office), "
+                       "service=<name> or a //host/database address; look for unbalanced quotes or brackets and "
+                       "for a % that does not begin a two-digit hexadecimal code");
+  // Every spelling counts: the value that wins may be empty ("password=secret password=") or
+  // come from another part of an address (user:secret@host?password=), so a keyword that was
+  // given at all, with any value, is refused.
+  std::string Found;
+  for (PQconninfoOption* O = Options; O->keyword; ++O)
+    if (O->val && (std::strcmp(O->keyword, "password") == 0 || std::strcmp(O->keyword, "sslpassword") == 0) &&
+        Found.empty())
+      Found = O->keyword;
+  PQconninfoFree(Options);
+  if (Found == "password")
+    throw EEngineError("The data line of " + SchemaFile +
+                       " holds a password; a schema file must not. Remove it and keep the password in your "
+                       "password file (~/.pgpass), your service file or the environment, where libpq finds it");
+  if (Found == "sslpassword")
+    throw EEngineError("The data line of " + SchemaFile +
+                       " holds a password (sslpassword, for the client key); a schema file must not. Remove it and "
+                       "keep it in your service file, or use a client key that needs none");
+}
+
+// "PostgreSQL server at host db.office, port 5432, database office (named in <schema file>)": the
+// server as libpq reached for it, whatever the data line, a service file or the environment
+// gave. Never the connection text itself, which may hold what a message must not show.
+std::string ServerName(PGconn* Conn, const std::string& SchemaFile) {
+  std::string Where;
+  const std::pair<const char*, const char*> Parts[] = {
+      {"host ", Conn ? PQhost(Conn) : nullptr},
+      {"port ", Conn ? PQport(Conn) : nullptr},
+      {"database ", Conn ? PQdb(Conn) : nullptr},
+  };
+  for (const auto& [Label, Value] : Parts)
+    if (Value && *Value) Where += (Where.empty() ? " at " : ", ") + std::string(Label) + Value;
+  return "PostgreSQL server" + Where + " (named in " + SchemaFile + ")";
+}
+
 }  // namespace
 
 // One connection to the server, with the messages that name it.
 class TPgConnection {
  public:
   TPgConnection(const TSchema& Schema) : FConnInfo(Schema.ServerConnection()) {
-    FServer = "PostgreSQL server \"" + FConnInfo + "\" (named in " + Schema.FileName + ")";
-    char* Err = nullptr;
-    PQconninfoOption* Options = PQconninfoParse(FConnInfo.c_str(), &Err);
-    if (!Options) {
-      const std::string Why = OneLine(Err ? Err : "out of memory");
-      PQfreemem(Err);
-      throw EEngineError("The data line of " + Schema.FileName + " does not name a PostgreSQL server in a form libpq "
-                         "understands: " + Why);
-    }
-    bool HasPassword = false;
-    for (PQconninfoOption* O = Options; O->keyword; ++O)
-      if (std::strcmp(O->keyword, "password") == 0 && O->val && *O->val) HasPassword = true;
-    PQconninfoFree(Options);
-    if (HasPassword)
-      throw EEngineError("The data line of " + Schema.FileName +
-                         " holds a password; a schema file must not. Remove it and keep the password in your "
-                         "password file (~/.pgpass), your service file or the environment, where libpq finds it");
+    CheckConnectionText(FConnInfo, Schema.FileName);
     FConn = PQconnectdb(FConnInfo.c_str());
+    FServer = ServerName(FConn, Schema.FileName);
     if (!FConn) throw EEngineError(Server() + " cannot be reached: out of memory");
     if (PQstatus(FConn) != CONNECTION_OK) {
       const std::string Why = OneLine(PQerrorMessage(FConn));
@@ -195,7 +227,8 @@ class TPgConnection {
   TPgConnection(const TPgConnection&) = delete;
   TPgConnection& operator=(const TPgConnection&) = delete;
 
-  // "The PostgreSQL server "<connection>" (named in <schema file>)", to begin a message.
+  // "The PostgreSQL server at host ..., port ..., database ... (named in <schema file>)", to begin
+  // a message.
   std::string Server(const char* Article = "The") const { return Article + (" " + FServer); }
 
   void Exec(const std::string& Sql) { Run(Sql, TPgParams()); }

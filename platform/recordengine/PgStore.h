@@ -3,7 +3,9 @@
 // The schema's data line names the server as its users already name it: "postgresql:" and a
 // libpq connection string ("host=db.office port=5432 dbname=office"), a service of the user's
 // service file ("service=customers"), or a postgresql:// address. A password is never taken from a
-// schema file; libpq finds it in the user's password file, service file or environment.
+// schema file (password and sslpassword are refused in every form, with any value); libpq finds it
+// in the user's password file, service file or environment. Messages name the server by host,
+// port and database, never by the connection text.
 //
 // Tables live in the connection's current schema (the first of its search_path):
 //   <table>           qf_id bigserial primary key, qf_ver bigint, qf_key bytea UNIQUE (the

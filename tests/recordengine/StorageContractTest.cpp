@@ -453,11 +453,12 @@ TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
   Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Nowhere + "\nfield CustNo 8 key\n");
   auto E = NewEngine();
   const std::string Error = ErrorOf([&] { E->Open(); });
-  EXPECT_EQ(Error.rfind("The PostgreSQL server \"" + Nowhere + "\" (named in " + Dir.File("customer.SFD") +
-                            ") cannot be reached: ",
+  EXPECT_EQ(Error.rfind("The PostgreSQL server at host " + Dir.Path() + ", port 5999, database office (named in " +
+                            Dir.File("customer.SFD") + ") cannot be reached: ",
                         0),
             0u)
       << Error;
+  EXPECT_EQ(Error.find("connect_timeout"), std::string::npos) << "the server is named, not the data line";
   EXPECT_NE(Error.find(Dir.Path() + "/.s.PGSQL.5999"), std::string::npos) << "libpq's cause: " << Error;
   EXPECT_TRUE(E->GetActive() == false);
   // The same engine opens once the data line names a server that runs.
@@ -466,20 +467,36 @@ TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
   EXPECT_TRUE(E->GetActive() == true);
 }
 
-TEST_F(PgEngine, APasswordInTheDataLineIsRefusedBeforeAnyConnection) {
-  for (const std::string Line : {"host=db.office password=secret dbname=office", "//clerk:secret@db.office/office"}) {
-    SCOPED_TRACE(Line);
-    Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Line + "\nfield CustNo 8 key\n");
+TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
+  const char* const Password = " holds a password; a schema file must not";
+  const char* const KeyPassword = " holds a password (sslpassword, for the client key); a schema file must not";
+  const char* const Unreadable = " does not name a PostgreSQL server in a form libpq understands";
+  const struct {
+    const char* Line;  // after "postgresql:"
+    const char* Error;
+  } Cases[] = {
+      {"host=srv7.lan password=secret dbname=office", Password},
+      {"//clerk:secret@srv7.lan/office", Password},
+      {"host=srv7.lan password=secret password= dbname=office", Password},  // the empty one wins
+      {"host=srv7.lan password=", Password},
+      {"//clerk:secret@srv7.lan/office?password=", Password},
+      {"host=srv7.lan sslpassword=secret", KeyPassword},
+      {"//srv7.lan/office?sslpassword=", KeyPassword},
+      {"// clerk:secret@srv7.lan/office", Password},
+      {" //clerk:secret@srv7.lan/office", Unreadable},  // a blank after "postgresql:"
+      {"//clerk:se%ZZcret@srv7.lan/office", Unreadable},
+      {"//[::1/office?password=secret", Unreadable},
+      {"host='unclosed password=secret", Unreadable},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    Dir.Write("customer.SFD", std::string("table customer\ndata postgresql:") + C.Line + "\nfield CustNo 8 key\n");
     auto E = NewEngine();
     const std::string Error = ErrorOf([&] { E->Open(); });
-    EXPECT_NE(Error.find("The data line of " + Dir.File("customer.SFD") + " holds a password; a schema file must not"),
-              std::string::npos)
-        << Error;
+    EXPECT_EQ(Error.rfind("The data line of " + Dir.File("customer.SFD") + C.Error, 0), 0u) << Error;
+    EXPECT_EQ(Error.find("cret"), std::string::npos) << "the secret is not shown: " << Error;
+    EXPECT_EQ(Error.find("srv7.lan"), std::string::npos) << "nor the data line: " << Error;
   }
-  Dir.Write("customer.SFD", "table customer\ndata postgresql:host='unclosed\nfield CustNo 8 key\n");
-  auto E = NewEngine();
-  EXPECT_NE(ErrorOf([&] { E->Open(); }).find("does not name a PostgreSQL server in a form libpq understands"),
-            std::string::npos);
 }
 
 TEST_F(PgEngine, ATableNamedLikeAnObjectOnTheServerSaysWhatHoldsTheName) {
@@ -592,8 +609,9 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
       "backend_type = 'client backend'");  // returns once the sessions have ended
   for (int Attempt = 0; Attempt < 2; ++Attempt) {
     const std::string Lost = ErrorOf([&] { E->Post(); });
-    EXPECT_NE(Lost.find("The connection to the PostgreSQL server \"" + TPgTestServer::Server().ConnInfo(FSchemaName) +
-                        "\" (named in " + Dir.File("customer.SFD") + ") was lost: "),
+    EXPECT_NE(Lost.find("The connection to the PostgreSQL server at host " + TPgTestServer::Server().Folder() +
+                        ", port " + std::to_string(TPgTestServer::Port) + ", database postgres (named in " +
+                        Dir.File("customer.SFD") + ") was lost: "),
               std::string::npos)
         << Lost;
     EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record stays";
