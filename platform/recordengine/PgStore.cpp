@@ -164,11 +164,12 @@ void CheckConnectionText(const std::string& ConnInfo, const std::string& SchemaF
   PQconninfoOption* Options = PQconninfoParse(ConnInfo.c_str(), &Err);
   PQfreemem(Err);
   if (!Options)
-    throw EEngineError("The data line of " + SchemaFile +
-                       " does not name a PostgreSQL server in a form libpq understands. Write \"postgresql:\" and, "
-                       "without a blank between, keyword=value pairs (host=db.office dbname=office), "
-                       "service=<name> or a //host/database address; look for unbalanced quotes or brackets and "
-                       "for a % that does not begin a two-digit hexadecimal code");
+    throw EEngineError(
+        "The data line of " + SchemaFile +
+        " does not name a PostgreSQL server in a form libpq understands. Write \"postgresql:\" and, "
+        "without a blank between, keyword=value pairs (host=db.office dbname=office), "
+        "service=<name> or a //host/database address; look for unbalanced quotes or brackets and "
+        "for a % that does not begin a two-digit hexadecimal code");
   // Every spelling counts: the value that wins may be empty ("password=secret password=") or
   // come from another part of an address (user:secret@host?password=), so a keyword that was
   // given at all, with any value, is refused.
@@ -179,13 +180,15 @@ void CheckConnectionText(const std::string& ConnInfo, const std::string& SchemaF
       Found = O->keyword;
   PQconninfoFree(Options);
   if (Found == "password")
-    throw EEngineError("The data line of " + SchemaFile +
-                       " holds a password; a schema file must not. Remove it and keep the password in your "
-                       "password file (~/.pgpass), your service file or the environment, where libpq finds it");
+    throw EEngineError(
+        "The data line of " + SchemaFile +
+        " holds a password; a schema file must not. Remove it and keep the password in your "
+        "password file (~/.pgpass), your service file or the environment, where libpq finds it");
   if (Found == "sslpassword")
-    throw EEngineError("The data line of " + SchemaFile +
-                       " holds a password (sslpassword, for the client key); a schema file must not. Remove it and "
-                       "keep it in your service file, or use a client key that needs none");
+    throw EEngineError(
+        "The data line of " + SchemaFile +
+        " holds a password (sslpassword, for the client key); a schema file must not. Remove it and "
+        "keep it in your service file, or use a client key that needs none");
 }
 
 // "PostgreSQL server at host db.office, port 5432, database office (named in <schema file>)": the

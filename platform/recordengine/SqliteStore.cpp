@@ -240,8 +240,9 @@ void TSqliteStore::UpgradeToLastingIds() {
   Forget.BindText(1, FSchema.TableName);
   Forget.Step();
   Forget = TSqliteStatement();
-  TSqliteStatement Seed(Db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, max((SELECT coalesce(max(qf_id), "
-                            "0) FROM " + T + "), (SELECT coalesce(max(rid), 0) FROM " + Log + "))");
+  const std::string Largest =
+      "max((SELECT coalesce(max(qf_id), 0) FROM " + T + "), (SELECT coalesce(max(rid), 0) FROM " + Log + "))";
+  TSqliteStatement Seed(Db, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, " + Largest);
   Seed.BindText(1, FSchema.TableName);
   Seed.Step();
   Seed = TSqliteStatement();

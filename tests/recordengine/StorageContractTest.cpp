@@ -370,9 +370,9 @@ TEST_P(EngineContract, APostIsRefusedWhenItsHandlerOrTriggerSwitchesToAUserWitho
   Trigger->SetTriggerTime(trgBeforePost);
   const struct {
     const char* Name;
-    bool InTrigger;   // the switch happens in a before-post trigger, else in the before-post handler
+    bool InTrigger;  // the switch happens in a before-post trigger, else in the before-post handler
     bool Inserting;
-    const char* To;   // the user switched to
+    const char* To;  // the user switched to
     const char* Error;
   } Cases[] = {
       {"handler, insert", false, true, "Explorer", "User \"Explorer\" may not insert records"},
@@ -453,10 +453,11 @@ TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
   Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Nowhere + "\nfield CustNo 8 key\n");
   auto E = NewEngine();
   const std::string Error = ErrorOf([&] { E->Open(); });
-  EXPECT_EQ(Error.rfind("The PostgreSQL server at host " + Dir.Path() + ", port 5999, database office (named in " +
-                            Dir.File("customer.SFD") + ") cannot be reached: ",
-                        0),
-            0u)
+  EXPECT_EQ(
+      Error.rfind("The PostgreSQL server at host " + Dir.Path() + ", port 5999, database office (named in " +
+                      Dir.File("customer.SFD") + ") cannot be reached: ",
+                  0),
+      0u)
       << Error;
   EXPECT_EQ(Error.find("connect_timeout"), std::string::npos) << "the server is named, not the data line";
   EXPECT_NE(Error.find(Dir.Path() + "/.s.PGSQL.5999"), std::string::npos) << "libpq's cause: " << Error;
@@ -469,7 +470,8 @@ TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
 
 TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
   const char* const Password = " holds a password; a schema file must not";
-  const char* const KeyPassword = " holds a password (sslpassword, for the client key); a schema file must not";
+  const char* const KeyPassword =
+      " holds a password (sslpassword, for the client key); a schema file must not";
   const char* const Unreadable = " does not name a PostgreSQL server in a form libpq understands";
   const struct {
     const char* Line;  // after "postgresql:"
@@ -490,7 +492,8 @@ TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Line);
-    Dir.Write("customer.SFD", std::string("table customer\ndata postgresql:") + C.Line + "\nfield CustNo 8 key\n");
+    Dir.Write("customer.SFD",
+              std::string("table customer\ndata postgresql:") + C.Line + "\nfield CustNo 8 key\n");
     auto E = NewEngine();
     const std::string Error = ErrorOf([&] { E->Open(); });
     EXPECT_EQ(Error.rfind("The data line of " + Dir.File("customer.SFD") + C.Error, 0), 0u) << Error;
@@ -519,12 +522,10 @@ TEST_F(PgEngine, ATableNamedLikeAnObjectOnTheServerSaysWhatHoldsTheName) {
     WriteSchema(std::string("table ") + C.Table + "\nfield CustNo 8 key\n", "clash.SFD");
     auto E = NewEngine("", "clash.SFD");
     const std::string Error = ErrorOf([&] { E->Open(); });
-    const std::string Wanted = std::string(" already holds ") + C.Holder + "; the table " + C.Table +
-                               " needs the name " + C.Table +
-                               " (letter case aside) for itself. Choose another table name in " +
-                               Dir.File("clash.SFD");
-    EXPECT_NE(Error.find(Wanted), std::string::npos)
-        << Error;
+    const std::string Wanted =
+        std::string(" already holds ") + C.Holder + "; the table " + C.Table + " needs the name " + C.Table +
+        " (letter case aside) for itself. Choose another table name in " + Dir.File("clash.SFD");
+    EXPECT_NE(Error.find(Wanted), std::string::npos) << Error;
   }
 }
 
@@ -609,9 +610,9 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
       "backend_type = 'client backend'");  // returns once the sessions have ended
   for (int Attempt = 0; Attempt < 2; ++Attempt) {
     const std::string Lost = ErrorOf([&] { E->Post(); });
-    EXPECT_NE(Lost.find("The connection to the PostgreSQL server at host " + TPgTestServer::Server().Folder() +
-                        ", port " + std::to_string(TPgTestServer::Port) + ", database postgres (named in " +
-                        Dir.File("customer.SFD") + ") was lost: "),
+    EXPECT_NE(Lost.find("The connection to the PostgreSQL server at host " +
+                        TPgTestServer::Server().Folder() + ", port " + std::to_string(TPgTestServer::Port) +
+                        ", database postgres (named in " + Dir.File("customer.SFD") + ") was lost: "),
               std::string::npos)
         << Lost;
     EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record stays";
