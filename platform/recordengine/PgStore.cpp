@@ -287,6 +287,8 @@ class TPgConnection {
   [[noreturn]] void Fail(const TPgResult& R) const {
     const char* State = R.Get() ? PQresultErrorField(R.Get(), PG_DIAG_SQLSTATE) : nullptr;
     const std::string Code = State ? State : "";
+    FLastState = Code;
+    FLastError.clear();
     if (Code == "23505") throw EPgUniqueViolation();
     if (PQstatus(FConn) != CONNECTION_OK)
       throw EEngineError("The connection to " + Server("the") + " was lost: " + OneLine(PQerrorMessage(FConn)) +
@@ -296,7 +298,8 @@ class TPgConnection {
                          " is busy: another user or program is writing to the table. Nothing was changed; try again "
                          "in a moment");
     const char* Message = R.Get() ? PQresultErrorMessage(R.Get()) : PQerrorMessage(FConn);
-    throw EEngineError(Server() + " refused a request of the record engine: " + OneLine(Message));
+    FLastError = OneLine(Message);
+    throw EEngineError(Server() + " refused a request of the record engine: " + FLastError);
   }
 
   std::string Quote(const std::string& Name) const {
@@ -337,6 +340,11 @@ class TPgConnection {
   }
 
   PGconn* Get() const { return FConn; }
+  // The server's code of the error the last failed request reported ("55P03" for a lock that
+  // was not granted in time), empty when the server gave none.
+  const std::string& LastState() const { return FLastState; }
+  // The server's own words for a request it refused, empty for a busy or lost connection.
+  const std::string& LastError() const { return FLastError; }
 
  private:
   // Takes over a text that libpq made for us.
@@ -355,6 +363,7 @@ class TPgConnection {
   PGconn* FConn = nullptr;
   std::vector<std::string> FSettings;
   std::vector<std::string> FPrepared;  // names of the statements this session has prepared
+  mutable std::string FLastState, FLastError;
 };
 
 // BEGIN on creation, ROLLBACK on destruction unless committed.
@@ -806,6 +815,24 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
   // The connection broke after the write was sent: the server may have committed it or not. Its
   // log says which once our old session is over, which the writers' lock waits for. The write's
   // entry is the first of this store's origin after its last write, which was settled before.
+  //
+  // Every way out without a verdict takes a new origin: the write may still commit or be found
+  // later, and under the old origin the next broken write would take its entry for its own. Under
+  // the new one it is seen as another user's change.
+  struct TNoVerdict {
+    TPgStore& Store;
+    bool Reached = false;
+    ~TNoVerdict() {
+      if (!Reached) Store.NewOrigin();
+    }
+  } Verdict{*this};
+  auto Unknown = [&](const std::string& Why, const std::string& Then = "") {
+    return EEngineError("The connection to " + FDb->Server("the") +
+                        " broke while the change was being stored, and " + Why +
+                        ", so the change may or may not have been stored; look at the record before you try "
+                        "again" +
+                        Then);
+  };
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InDoubtWaitMs);
   do {
     FNoticed = true;  // notices to the old session are gone
@@ -824,23 +851,27 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
         Seq = Own.Int(0, 0);
         TLogEntry E;
         E.Rid = Own.Int(0, 1);
+        Verdict.Reached = true;
         return E;
       }
-      throw EEngineError("The connection to " + FDb->Server("the") +
-                         " broke while the change was being stored, and the server did not store it. The "
-                         "connection is back; post the change again");
     } catch (const EPgUniqueViolation&) {
+      throw Unknown("the engine's look for it in the change log was refused");
     } catch (const EEngineError&) {
-      if (FDb->Connected()) throw;
+      if (!FDb->Connected()) continue;  // lost again: connect anew while there is time
+      if (FDb->LastState() == "55P03")
+        throw Unknown("another user or program held the change log locked for " +
+                      std::to_string(InDoubtWaitMs / 1000) +
+                      " seconds while the engine waited to look for it there");
+      throw Unknown("the engine's look for it in the change log failed (" + FDb->LastError() + ")");
     }
+    Verdict.Reached = true;
+    throw EEngineError("The connection to " + FDb->Server("the") +
+                       " broke while the change was being stored, and the server did not store it. The "
+                       "connection is back; post the change again");
   } while (std::chrono::steady_clock::now() < Deadline);
-  // The write may still be found later; under a new origin it will then be seen as another
-  // user's change, and no later write of this store is taken for it.
-  NewOrigin();
-  throw EEngineError("The connection to " + FDb->Server("the") +
-                     " broke while the change was being stored, and the server cannot be reached to tell whether "
-                     "it was stored. Close the table and open it again once the server can be reached, and look "
-                     "at the record before you enter the change again");
+  throw Unknown("the server could not be reached for " + std::to_string(InDoubtWaitMs / 1000) +
+                    " seconds to look for it in the change log",
+                "; close the table and open it again once the server can be reached");
 }
 
 namespace {

@@ -84,7 +84,9 @@ class TPgStore final : public TRecordStore {
   TWriteResult Write(const char* Name, const std::string& Sql, const TPgParams& Params, TWriteResult R);
   // After a write whose connection broke before its outcome came back: connects again and reads
   // the log. Returns the write's own entry (Seq set) if the server stored it and throws if not,
-  // so a write is never both and never silently lost.
+  // so a write is never both and never silently lost. When it cannot tell, it throws saying that
+  // the outcome is unknown and takes a new origin, so that no later write takes this one's entry
+  // for its own.
   TLogEntry SettleBrokenWrite(int64_t& Seq);
   // In the import's transaction: takes the writers' lock and returns the number of its log entry.
   int64_t BeginLogEntry();

@@ -1,11 +1,14 @@
 // The engine's contract, run once per storage from one list of cases: a SQLite file beside the
 // schema, and a table on a PostgreSQL server (a throw-away cluster that the run starts itself).
 // The cases that only a server has (reaching it, passwords, its locks) follow the list.
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -446,6 +449,42 @@ TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
 class PgEngine : public StorageFixture {
  protected:
   void SetUp() override { SetUpStorage(TStorage::Postgres); }
+
+  // A connection of the test's own to the fixture's schema, as the superuser.
+  PGconn* Connect() const {
+    PGconn* C = PQconnectdb(TPgTestServer::Server().ConnInfo(FSchemaName).c_str());
+    EXPECT_EQ(PQstatus(C), CONNECTION_OK) << PQerrorMessage(C);
+    return C;
+  }
+  // Asks Sql (one boolean) again and again until it is true; false after ten seconds.
+  static bool WaitFor(PGconn* C, const std::string& Sql) {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < Until) {
+      PGresult* R = PQexec(C, Sql.c_str());
+      const bool Yes =
+          PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) == 1 && PQgetvalue(R, 0, 0)[0] == 't';
+      PQclear(R);
+      if (Yes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Cuts, on this process's side, every connection it has to the test server except Keep's: the
+  // server goes on with what it was doing and finds nobody to answer.
+  static void CutConnections(std::initializer_list<PGconn*> Keep) {
+    const std::string Socket =
+        TPgTestServer::Server().Folder() + "/.s.PGSQL." + std::to_string(TPgTestServer::Port);
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      const int Fd = std::atoi(Entry.path().filename().c_str());
+      sockaddr_un Peer{};
+      socklen_t Length = sizeof Peer;
+      if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Peer), &Length) != 0 || Peer.sun_family != AF_UNIX ||
+          Socket != Peer.sun_path)
+        continue;
+      if (std::none_of(Keep.begin(), Keep.end(), [&](PGconn* C) { return PQsocket(C) == Fd; }))
+        shutdown(Fd, SHUT_RDWR);
+    }
+  }
 };
 
 TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
@@ -697,4 +736,97 @@ TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowl
   std::sort(Acknowledged.begin(), Acknowledged.end());
   for (int Key : Acknowledged) Want += (Want.empty() ? "" : ",") + std::to_string(Key);
   EXPECT_EQ(Column(*Check), Want) << "every acknowledged post once, no failed one";
+}
+
+TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
+  TPgTestServer& Server = TPgTestServer::Server();
+  auto E = OpenEngine();
+  // A record named "slow" is written and then waits a second in its transaction before the
+  // commit; one named "die" ends its session before its commit holds.
+  Server.Exec("CREATE FUNCTION " + FSchemaName +
+              ".slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+              "pg_sleep(1); RETURN NULL; END $$; "
+              "CREATE TRIGGER slow AFTER INSERT ON " +
+              FSchemaName + ".customer FOR EACH ROW WHEN (NEW.\"Company\" = 'slow') EXECUTE FUNCTION " +
+              FSchemaName +
+              ".slow(); "
+              "CREATE FUNCTION " +
+              FSchemaName +
+              ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+              "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
+              "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
+              FSchemaName +
+              ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE "
+              "FUNCTION " +
+              FSchemaName + ".die()");
+  Add(*E, "10");
+  // While the post of "slow" sleeps on the server, Holder queues for the writers' lock (and gets it
+  // when that post has committed) and the post's connection is cut: the post is stored, but its
+  // engine never hears so. The engine's look for the outcome then waits behind Holder until it is
+  // cancelled or its wait for the lock runs out, so it ends without an answer.
+  const struct {
+    const char* Ending;
+    bool Cancel;
+    const char* Slow;  // the key of the stored post whose outcome stays unknown
+    const char* Die;   // the key of the next post, which is not stored
+    const char* Cause;
+  } Cases[] = {
+      {"the look is cancelled", true, "20", "30",
+       "the engine's look for it in the change log failed (ERROR: canceling statement due to user request)"},
+      {"the lock is not granted in time", false, "40", "50",
+       "another user or program held the change log locked for 30 seconds while the engine waited to look "
+       "for it"},
+  };
+  std::string Stored = "10";
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Ending);
+    PGconn* Watch = Connect();
+    PGconn* Holder = Connect();
+    const std::string HolderPid = std::to_string(PQbackendPID(Holder));
+    const std::string WaitingForTheLog = "FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> " +
+                                         HolderPid + " AND query LIKE 'LOCK TABLE%qf_log_customer%'";
+    bool Staged = false;
+    std::thread Stage([&] {
+      if (!WaitFor(Watch, "SELECT count(*) > 0 FROM pg_stat_activity WHERE wait_event = 'PgSleep'")) return;
+      PQclear(PQexec(Holder, "BEGIN"));
+      PQsendQuery(Holder, "LOCK TABLE qf_log_customer IN SHARE ROW EXCLUSIVE MODE");
+      if (!WaitFor(Watch, "SELECT wait_event_type = 'Lock' FROM pg_stat_activity WHERE pid = " + HolderPid))
+        return;
+      CutConnections({Watch, Holder});
+      if (!WaitFor(Watch, "SELECT count(*) > 0 " + WaitingForTheLog)) return;
+      if (C.Cancel) PQclear(PQexec(Watch, ("SELECT pg_cancel_backend(pid) " + WaitingForTheLog).c_str()));
+      Staged = true;
+    });
+    E->Insert();
+    E->SetFieldValue("CustNo", C.Slow);
+    E->SetFieldValue("Company", "slow");
+    const std::string Unknown = ErrorOf([&] { E->Post(); });
+    Stage.join();
+    while (PGresult* R = PQgetResult(Holder)) PQclear(R);
+    PQclear(PQexec(Holder, "ROLLBACK"));
+    PQfinish(Holder);
+    PQfinish(Watch);
+    ASSERT_TRUE(Staged) << Unknown;
+    EXPECT_NE(Unknown.find(C.Cause), std::string::npos) << Unknown;
+    EXPECT_NE(Unknown.find(
+                  "so the change may or may not have been stored; look at the record before you try again"),
+              std::string::npos)
+        << Unknown;
+    EXPECT_EQ(Unknown.find("Nothing was changed"), std::string::npos) << Unknown;
+    EXPECT_EQ(E->GetState().ToString(), "Insert") << "the pending record stays";
+    E->Cancel();
+    // The next post never reaches its commit. Its look must not take the stored "slow" for its own.
+    E->Insert();
+    E->SetFieldValue("CustNo", C.Die);
+    E->SetFieldValue("Company", "die");
+    const std::string Lost = ErrorOf([&] { E->Post(); });
+    EXPECT_NE(Lost.find("and the server did not store it"), std::string::npos) << Lost;
+    E->Cancel();
+    // The stored "slow" shows as another user's change, at its own key.
+    Stored += std::string(",") + C.Slow;
+    E->First();
+    EXPECT_EQ(Column(*E), Stored);
+    auto Again = OpenEngine();
+    EXPECT_EQ(Column(*Again), Stored);
+  }
 }
