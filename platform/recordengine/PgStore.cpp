@@ -131,6 +131,10 @@ class TPgResult {
   int Rows() const { return PQntuples(FR); }
   int64_t Affected() const { return std::atoll(PQcmdTuples(FR)); }
   int64_t Int(int Row, int Col) const { return ReadInt8(PQgetvalue(FR, Row, Col)); }
+  // In binary form a boolean is one byte, 1 for true.
+  bool Bool(int Row, int Col) const {
+    return PQgetlength(FR, Row, Col) == 1 && PQgetvalue(FR, Row, Col)[0] == 1;
+  }
   bool IsNull(int Row, int Col) const { return PQgetisnull(FR, Row, Col) != 0; }
   std::string_view Bytes(int Row, int Col) const {
     return {PQgetvalue(FR, Row, Col), static_cast<size_t>(PQgetlength(FR, Row, Col))};
@@ -224,6 +228,10 @@ class TPgConnection {
     }
     // The server's notices ("already exists, skipping") are not for the user of a data set.
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    // No statement waits without limit for a lock, not even the first: an Open that meets
+    // another program's lock fails as busy instead of hanging (and of holding up every other
+    // table's Open behind the lock that makes creation take turns).
+    FSettings.push_back("SET lock_timeout = " + std::to_string(TPgStore::OpenWaitMs));
     SetUp();
   }
   ~TPgConnection() { PQfinish(FConn); }
@@ -472,7 +480,7 @@ void TPgStore::CreateOrCheckTables() {
     HaveFields = std::string(Meta.Bytes(0, 1));
     HaveKeys = std::string(Meta.Bytes(0, 2));
     HaveSizes = std::string(Meta.Bytes(0, 3));
-    HaveSequence = Meta.Bytes(0, 4) == "t";
+    HaveSequence = Meta.Bool(0, 4);
     if (HaveName != FSchema.TableName)
       throw EEngineError(Db.Server() + " already holds table " + HaveName + "; table " + FSchema.TableName +
                          " of the schema " + FSchema.FileName +

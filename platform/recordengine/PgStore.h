@@ -39,6 +39,10 @@ class TPgParams;
 class TPgStore final : public TRecordStore {
  public:
   static constexpr int BusyWaitMs = 500;
+  // How long the statements that check and create the tables at Open wait for a lock (another
+  // program creating a table or changing its fields), in force from a connection's first
+  // statement; the later ones wait BusyWaitMs.
+  static constexpr int OpenWaitMs = 5000;
   // How long a write whose connection broke during its commit waits for the server to say
   // whether it was stored.
   static constexpr int InDoubtWaitMs = 30000;

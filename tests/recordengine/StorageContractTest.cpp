@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/DbMethods.h"
+#include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/RecordStore.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
@@ -828,5 +829,93 @@ TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
     EXPECT_EQ(Column(*E), Stored);
     auto Again = OpenEngine();
     EXPECT_EQ(Column(*Again), Stored);
+  }
+}
+
+TEST_F(PgEngine, ARoleWithOnlyTheRightsToUseTheTablesOpensReadsAndWritesThem) {
+  {
+    auto Owner = OpenEngine();
+    Add(*Owner, "10", "by the owner");
+  }
+  // A clerk who may use the tables and functions, but create nothing.
+  TPgTestServer& Server = TPgTestServer::Server();
+  const std::string Clerk = "clerk_" + FSchemaName;
+  Server.Exec("CREATE ROLE " + Clerk + " LOGIN; GRANT USAGE ON SCHEMA " + FSchemaName + " TO " + Clerk +
+              "; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " + FSchemaName + " TO " +
+              Clerk + "; GRANT USAGE ON ALL SEQUENCES IN SCHEMA " + FSchemaName + " TO " + Clerk +
+              "; REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA " + FSchemaName + " FROM PUBLIC" +
+              "; GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + FSchemaName + " TO " + Clerk);
+  Dir.Write("customer.SFD",
+            "table customer\ndata postgresql:" + Server.ConnInfo(FSchemaName) + " user=" + Clerk + "\n" +
+                std::string(CustomerSchema).substr(std::string(CustomerSchema).find('\n') + 1));
+  auto E = OpenEngine();
+  EXPECT_EQ(Column(*E, "Company"), "by the owner");
+  Add(*E, "20", "by the clerk");
+  Change(*E, 1, "Company", "edited by the clerk");
+  E->GotoRecNo(2);
+  E->Delete();
+  auto Again = OpenEngine();
+  EXPECT_EQ(Column(*Again), "10");
+  EXPECT_EQ(Column(*Again, "Company"), "edited by the clerk");
+}
+
+TEST_F(PgEngine, AnOpenBehindALockedChangeLogEndsSoonAndOtherTablesOpenMeanwhile) {
+  OpenEngine()->Close();
+  WriteSchema("table orders\nfield OrderNo 8 key\n", "orders.SFD");
+  NewEngine("", "orders.SFD")->Open();
+  const struct {
+    const char* Table;
+    const char* Sql;  // run before the log is locked
+    std::chrono::milliseconds Limit;
+  } Cases[] = {
+      {"that matches its schema", "", std::chrono::milliseconds(3000)},
+      // Open makes the sequence again, which needs the log's lock: it waits the documented time.
+      {"whose log sequence is missing", "DROP SEQUENCE qf_seq_customer",
+       std::chrono::milliseconds(TPgStore::OpenWaitMs + 3000)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Table);
+    // Another program holds the change log of customer locked, its transaction left open.
+    PGconn* Other = Connect();
+    if (*C.Sql) PQclear(PQexec(Other, C.Sql));
+    PQclear(PQexec(Other, "BEGIN"));
+    PGresult* Locked = PQexec(Other, "LOCK TABLE qf_log_customer IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(Locked), PGRES_COMMAND_OK) << PQresultErrorMessage(Locked);
+    PQclear(Locked);
+    // Each open runs on a thread of its own and notes how it ended; the lock goes once both
+    // ended or fifteen seconds passed, whichever is first.
+    struct TOpen {
+      explicit TOpen(TComPtr<IFileDataSet> E) : Engine(std::move(E)) {}
+      TComPtr<IFileDataSet> Engine;
+      std::string Outcome = "(still waiting)";
+      std::atomic<bool> Done{false};
+      std::thread Thread;
+    } Customer(NewEngine()), Orders(NewEngine("", "orders.SFD"));
+    const auto Start = std::chrono::steady_clock::now();
+    for (TOpen* O : {&Customer, &Orders})
+      O->Thread = std::thread([O] {
+        O->Outcome = ErrorOf([&] { O->Engine->Open(); });
+        O->Done = true;
+      });
+    while (!(Customer.Done && Orders.Done) &&
+           std::chrono::steady_clock::now() - Start < std::chrono::seconds(15))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto Waited = std::chrono::steady_clock::now() - Start;
+    const bool Ended = Customer.Done && Orders.Done;
+    PQclear(PQexec(Other, "ROLLBACK"));
+    PQfinish(Other);
+    Customer.Thread.join();
+    Orders.Thread.join();
+    EXPECT_TRUE(Ended) << "customer: " << Customer.Outcome << "; orders: " << Orders.Outcome;
+    EXPECT_LT(Waited, C.Limit);
+    EXPECT_EQ(Orders.Outcome, "(no error)") << "the other table opens as usual";
+    // The locked table either opened or says the server is busy, and opens once the lock is gone.
+    if (Customer.Outcome != "(no error)") {
+      EXPECT_NE(Customer.Outcome.find(" is busy: another user or program is writing to the table"),
+                std::string::npos)
+          << Customer.Outcome;
+      Customer.Engine->Open();
+    }
+    EXPECT_TRUE(Customer.Engine->GetActive() == true);
   }
 }
