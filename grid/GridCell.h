@@ -89,6 +89,11 @@ class TGridCell : public TCustomPanel {
   // Keys (GridCellKeys.cpp).
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;
+  // Moves from this cell's record to the record at position To of the view (clamped to it), in
+  // this cell's column, bringing it to PreferredRow of the window: Up and Down while the record is
+  // edited, the page keys, Ctrl+Home and Ctrl+End, the wheel. While the record is edited it asks
+  // first; on the record itself nothing happens.
+  void MoveToRecord(int To, int PreferredRow);
   // The save question before Up or Down leaves an edited record: gives the position, after the
   // answer, of the record at position Target of the view.
   int AskSaveRecord(int Target);
@@ -115,8 +120,6 @@ class TGridCell : public TCustomPanel {
   void PaintData();
   void TypeKey(char32_t& Key);
   void EnterKey();
-  // Up or Down (Step -1 or 1) while the record is edited: asks, then moves by record.
-  void MoveAfterSave(int Step);
 
   TColumnItem* FColumn = nullptr;
   bool FIsTitleCell = false;

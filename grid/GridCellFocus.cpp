@@ -133,10 +133,12 @@ void TGridCell::CommitEdit() {
 
 // ---- The editors' events ------------------------------------------------------------------------
 
-// The arrows up and down belong to the grid: once it has moved the focus, the editor that now sits
-// in another cell must not take the same key as well (a pick list would change that cell's value).
+// The arrows up and down, the page keys and Ctrl+Home / Ctrl+End belong to the grid: once it has
+// moved the focus, the editor that now sits in another cell must not take the same key as well (a
+// pick list would change that cell's value).
 void TGridCell::EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
-  const bool GridKey = Key == VK_UP || Key == VK_DOWN;
+  const bool GridKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT ||
+                       ((Key == VK_HOME || Key == VK_END) && (Shift & ssCtrl));
   KeyDown(Key, Shift);
   if (GridKey) Key = 0;
 }

@@ -3,6 +3,8 @@
 // at the end of a row), and any other character starts an edit once the record on screen is
 // known to be the engine's record. Keys reach here from the cell itself or from the in-place
 // editor inside it; setting a character to 0 keeps it from the editor.
+#include <algorithm>
+
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 #include "grid/GridCell.h"
@@ -69,13 +71,24 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
     Source->RefreshNavigators();
   };
 
-  // One reading of the state serves both tests: Up and Down do nothing while a record is
+  // One reading of the state serves both tests: the moves by record do nothing while a record is
   // inserted, and ask before they leave an edited one.
-  const std::string State =
-      (Key == VK_UP || Key == VK_DOWN) && Engine != nullptr ? Engine->GetState().ToString() : "";
+  const bool Arrow = Key == VK_UP || Key == VK_DOWN;
+  const bool Page =
+      Key == VK_PRIOR || Key == VK_NEXT || ((Key == VK_HOME || Key == VK_END) && (Shift & ssCtrl));
+  const std::string State = (Arrow || Page) && Engine != nullptr ? Engine->GetState().ToString() : "";
   if (State == "Insert") return;
+  if (Page) {
+    if (Engine == nullptr) return;
+    const int From = CellRecNo();
+    if (Key == VK_PRIOR) MoveToRecord(From - TQorFileDBGrid::MaxWindowRows, Row);
+    if (Key == VK_NEXT) MoveToRecord(From + TQorFileDBGrid::MaxWindowRows, Row);
+    if (Key == VK_HOME) MoveToRecord(1, 0);
+    if (Key == VK_END) MoveToRecord(Engine->GetRecordCount().ToInteger(), G->GetRowCount() - 1);
+    return;
+  }
   if (State == "Edit") {
-    MoveAfterSave(Key == VK_UP ? -1 : 1);
+    MoveToRecord(CellRecNo() + (Key == VK_UP ? -1 : 1), Row + (Key == VK_UP ? -1 : 1));
     return;
   }
   if (Key == VK_UP) {
@@ -127,21 +140,22 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
 }
 
-// Leaving an edited record by Up or Down asks first, also at the window's edges, so that what was
-// typed is never dropped without a word. The save redraws the window around the saved record, so
-// the next record is found by its position in the view, not by the screen row it stood in.
-void TGridCell::MoveAfterSave(int Step) {
+// Leaving an edited record asks first, also at the window's edges, so that what was typed is never
+// dropped without a word. The save redraws the window around the saved record, so the next record
+// is found by its position in the view, not by the screen row it stood in. Every move is a jump
+// to a position of the view, as quick on a million records as on a few.
+void TGridCell::MoveToRecord(int To, int PreferredRow) {
   TQorFileDBGrid* G = Grid();
   TQorFileDataSource* Source = BoundSource();
   IFileDataSet* Engine = BoundEngine();
+  if (G == nullptr || Source == nullptr || Engine == nullptr) return;
   const int Col = FCol;
-  const int Row = FRow;
   const int From = CellRecNo();
-  const int To = From + Step;
-  // No record there (the view's first or last one): the edit goes on.
-  if (From < 1 || To < 1 || To > Engine->GetRecordCount().ToInteger()) return;
-  const int Target = AskSaveRecord(To);
-  if (TGridCell* Cell = G->BringRecordIntoView(Target, Col, Row + Step)) {
+  To = std::clamp(To, 1, std::max(1, Engine->GetRecordCount().ToInteger()));
+  // No record to move to (the view's first or last one): an edit goes on.
+  if (From < 1 || To == From) return;
+  const int Target = StateIs(*Engine, "Edit") ? AskSaveRecord(To) : To;
+  if (TGridCell* Cell = G->BringRecordIntoView(Target, Col, PreferredRow)) {
     G->ChangeCurrentCell(Cell);
     Cell->FocusCell(false);
     Source->SyncGridCells(G, Col, Cell->Row());

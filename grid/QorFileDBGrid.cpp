@@ -318,6 +318,22 @@ void TQorFileDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   FPopUpMenu->Popup(Where.X, Where.Y);
 }
 
+// The move starts from the current cell, or from the first row when no row is current; while a
+// record is inserted the wheel does nothing, and it is not handed on to scroll the grid instead.
+bool TQorFileDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y) {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || !(Engine->GetActive() == true) || GetRowCount() == 0) return false;
+  if (StateIs(*Engine, "Insert")) return true;
+  TGridCell* From = FCurrentCell != nullptr ? FCurrentCell : FColumns->GetCell(0, 0);
+  if (From == nullptr) return false;
+  FWheelDelta += WheelDelta;
+  const int Notches = FWheelDelta / 120;
+  if (Notches == 0) return true;
+  FWheelDelta -= Notches * 120;
+  From->MoveToRecord(From->CellRecNo() - Notches * WheelRecords, From->Row());
+  return true;
+}
+
 void TQorFileDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
   TScrollingWinControl::Notification(AComponent, Operation);
   if (Operation != opRemove || AComponent == nullptr) return;

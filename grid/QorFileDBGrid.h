@@ -118,6 +118,9 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   void HideEditors();
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The wheel over the grid moves the window and the current record with it, WheelRecords a notch.
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y) override;
+  static constexpr int WheelRecords = 3;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TAccessibleRole AccessibleRole() const override { return arTable; }
@@ -173,4 +176,6 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FTopRecNo = 0;
   bool FEdgeMove = false;
   bool FFollowRecord = false;
+  // Wheel turns of less than a notch (fine-grained wheels and touch pads), kept for the next turn.
+  int FWheelDelta = 0;
 };

@@ -318,6 +318,8 @@ void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
 }
 
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y) { return false; }
+
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
 }

@@ -217,6 +217,10 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
+  // The mouse wheel turned over the control by WheelDelta (120 a notch, positive away from the
+  // person). True when the control used it; otherwise the platform handles it as usual and it
+  // goes on to the parent control.
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

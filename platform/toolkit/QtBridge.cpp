@@ -472,6 +472,27 @@ void TControlBridge::MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseE
   E->accept();
 }
 
+// A control that uses the wheel keeps it; otherwise the widget's own handler runs, and what that
+// leaves goes on to the parent widget.
+void TControlBridge::Wheel(THostLink* L, QWheelEvent* E, const TBaseEvent<QWheelEvent>& Base) {
+  TControl* C = Live(L);
+  const int Delta = E->angleDelta().y();
+  if (C == nullptr || Delta == 0) {
+    Base(E);
+    return;
+  }
+  bool Used = false;
+  GuardCall([&] {
+    const QPoint P = E->position().toPoint();
+    Used = C->DoMouseWheel(ShiftStateOf(E->modifiers(), E->buttons()), Delta, P.x(), P.y());
+  });
+  if (Used) {
+    E->accept();
+    return;
+  }
+  if (Base.Alive() && Live(L) != nullptr) Base(E);
+}
+
 void TControlBridge::ContextMenu(THostLink* L, QContextMenuEvent* E,
                                  const TBaseEvent<QContextMenuEvent>& Base) {
   TControl* C = Live(L);

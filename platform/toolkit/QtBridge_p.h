@@ -17,10 +17,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -143,6 +144,7 @@ class TControlBridge {
   static void MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
   static void MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
   static void ContextMenu(THostLink* L, QContextMenuEvent* E, const TBaseEvent<QContextMenuEvent>& Base);
+  static void Wheel(THostLink* L, QWheelEvent* E, const TBaseEvent<QWheelEvent>& Base);
   static void FocusIn(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
   static void FocusOut(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
   static void Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base);
@@ -194,6 +196,9 @@ class THost : public W, public THostLink {
   void mouseDoubleClickEvent(QMouseEvent* E) override {
     TControlBridge::MouseDoubleClick(
         this, E, Own<QMouseEvent>([this](QMouseEvent* M) { W::mouseDoubleClickEvent(M); }));
+  }
+  void wheelEvent(QWheelEvent* E) override {
+    TControlBridge::Wheel(this, E, Own<QWheelEvent>([this](QWheelEvent* Wh) { W::wheelEvent(Wh); }));
   }
   void contextMenuEvent(QContextMenuEvent* E) override {
     TControlBridge::ContextMenu(

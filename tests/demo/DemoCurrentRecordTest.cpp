@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <set>
 
 #include "tests/demo/DemoGridFixture.h"
@@ -361,4 +362,58 @@ TEST_F(DemoCurrentRecordTest, ADoubleClickWhoseCancelRemovesItsOwnCellLandsOnThe
   ASSERT_NE(Grid()->CurrentCell(), nullptr);
   EXPECT_EQ(Text(0, Grid()->CurrentCell()->Row()), Clicked);
   EXPECT_EQ(StoredByOther("", "Company"), "<missing >") << "nothing was stored without a key";
+}
+
+// The wheel over the grid, the page keys and Ctrl+Home / Ctrl+End move the window and the current
+// record with it, by records; while a record is edited they ask first.
+TEST_F(DemoCurrentRecordTest, TheWheelAndThePageKeysMoveTheWindowAndTheCurrentRecord) {
+  Start();
+  Click(Form->Button1);
+  ClickNavigator(nbFirst);
+  const std::vector<std::string> V = View(false, false);
+  const auto Turn = [&](int Notches) {
+    QWidget* Over = WidgetOf(Cell(2, 5));
+    QWheelEvent Wheel(QPointF(6, 6), Over->mapToGlobal(QPointF(6, 6)), QPoint(), QPoint(0, 120 * Notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A wheel turn that a widget leaves goes on to its parent, as the platform passes it on.
+    QApplication::sendEvent(Over, &Wheel);
+    ASSERT_FALSE(Wheel.isAccepted()) << "the cell leaves the wheel to the grid";
+    Wheel.setAccepted(true);
+    QApplication::sendEvent(Over->parentWidget(), &Wheel);
+    EXPECT_TRUE(Wheel.isAccepted());
+  };
+  const auto ExpectCurrent = [&](const std::string& Key, int Row) {
+    EXPECT_EQ(EngineKey(), Key);
+    EXPECT_EQ(Shown(), Key);
+    ASSERT_NE(Grid()->CurrentCell(), nullptr);
+    EXPECT_EQ(Grid()->CurrentCell()->Row(), Row);
+    EXPECT_EQ(Text(0, Row), Key);
+    ExpectBlueRowIsCurrent(Grid());
+  };
+  ClickCell(1, 2);
+  Turn(-1);  // towards the person: on through the view
+  ExpectCurrent(V[5], 2);
+  EXPECT_EQ(Text(0, 0), V[3]) << "the window moved by three records";
+  Turn(2);
+  ExpectCurrent(V[0], 0);
+  Key(Qt::Key_PageDown);
+  ExpectCurrent(V[10], 0);
+  QTest::keyClick(EditWidget(), Qt::Key_End, Qt::ControlModifier);
+  ExpectCurrent(V.back(), 9);
+  QTest::keyClick(EditWidget(), Qt::Key_Home, Qt::ControlModifier);
+  ExpectCurrent(V[0], 0);
+
+  // Typed text is saved or dropped only by the answer.
+  const std::string Before = StoredByOther(V[0], "Company");
+  Type("Q");
+  Dialogs->Answers.push_back(mrYes);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
+  EXPECT_EQ(StoredByOther(V[0], "Company"), Before + "Q");
+  ExpectCurrent(V[10], 0);
+  Type("W");
+  Dialogs->Answers.push_back(mrNo);
+  Turn(1);
+  EXPECT_EQ(StoredByOther(V[10], "Company"), Text(1, Grid()->CurrentCell()->Row() + 3));
+  ExpectCurrent(V[7], 0);
 }

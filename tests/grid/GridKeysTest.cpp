@@ -103,8 +103,8 @@ TEST_F(GridKeysTest, ArrowsWhileEditingAskFirstAndMoveByRecordWhateverTheAnswer)
 }
 
 TEST_F(GridKeysTest, ArrowsWhileEditingTheViewsFirstOrLastRecordKeepTheEdit) {
-  for (auto [Key, Row, Top, Trace] :
-       {std::tuple{VK_UP, 0, 1, "GetState"}, std::tuple{VK_DOWN, 9, 16, "GetState;GetRecordCount"}}) {
+  for (auto [Key, Row, Top, Trace] : {std::tuple{VK_UP, 0, 1, "GetState;GetRecordCount"},
+                                      std::tuple{VK_DOWN, 9, 16, "GetState;GetRecordCount"}}) {
     E.State = "Browse";
     ShowWindowFrom(Top, Top + Row);
     Typed(1, Row, "typed");
@@ -372,4 +372,53 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilte
   EXPECT_TRUE(Ellipsis()->Visible()) << "the button stays";
   EXPECT_EQ(Ellipsis()->Parent(), Cell(2, 3));
   EXPECT_EQ(E.State, "Browse");
+}
+
+// The page keys move by a window of records and keep the row; Ctrl+Home and Ctrl+End go to the
+// view's first and last record in the first and last row; Home without Ctrl still moves a column.
+// While editing they ask first; while inserting they do nothing.
+TEST_F(GridKeysTest, PageKeysAndCtrlHomeEndMoveByRecordAndAskWhileEditing) {
+  struct Case {
+    uint16_t Key;
+    TShiftState Shift;
+    int Row;
+    int RecNo, ToRow, Top;
+  };
+  const Case Cases[] = {
+      {VK_NEXT, 0, 3, 14, 3, 11},    {VK_PRIOR, 0, 3, 1, 0, 1},  {VK_END, ssCtrl, 3, 25, 9, 16},
+      {VK_HOME, ssCtrl, 3, 1, 0, 1}, {VK_NEXT, 0, 8, 19, 8, 11},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Key) + " from row " + std::to_string(C.Row));
+    E.State = "Browse";
+    ShowWindowFrom(1, 1 + C.Row);
+    Click(1, C.Row);
+    uint16_t Key = C.Key;
+    Cell(1, C.Row)->KeyDown(Key, C.Shift);
+    EXPECT_EQ(E.RecNo, C.RecNo);
+    EXPECT_EQ(Grid->CurrentCell(), Cell(1, C.ToRow));
+    EXPECT_EQ(Cell(0, C.ToRow)->CellText(), "CustNo#" + std::to_string(C.RecNo));
+    EXPECT_EQ(Grid->TopRecNo(), C.Top);
+    EXPECT_EQ(Edit()->Parent(), Cell(1, C.ToRow));
+  }
+  EXPECT_EQ(Dialogs->Count(), 0);
+
+  // While editing: the question first, then the move.
+  E.State = "Browse";
+  ShowWindowFrom(1, 4);
+  Typed(1, 3, "typed");
+  Dialogs->Answers.push_back(mrNo);
+  Press(1, 3, VK_NEXT);
+  EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
+  EXPECT_EQ(E.State, "Browse");
+  EXPECT_EQ(E.RecNo, 14);
+
+  // While inserting, and without Ctrl, nothing of this.
+  Click(1, 3);
+  E.State = "Insert";
+  for (uint16_t Key : {VK_NEXT, VK_PRIOR, VK_END}) Press(1, 3, Key);
+  EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
+  E.State = "Browse";
+  Press(2, 3, VK_HOME);
+  EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3)) << "Home alone moves one column left";
 }
