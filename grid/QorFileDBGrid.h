@@ -97,8 +97,9 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FindRecordRow(int RecNo) const;
   // Redraws the window so that the record at RecNo (clamped to the view) stands in PreferredRow,
   // or as near to it as the view's ends allow, with the engine on that record, and gives the cell
-  // of column Col in its row (nullptr on an empty view). The moves that follow a save use it: the
-  // save has redrawn the window around the saved record, and the next cell is found by record.
+  // of column Col in its row (nullptr on an empty view). The moves by record use it (after a save,
+  // which has redrawn the window around the saved record, the page keys, the wheel, a resync):
+  // the next cell is found by record, never by the screen row it stood in before.
   TGridCell* BringRecordIntoView(int RecNo, int Col, int PreferredRow);
   // Catches the engine's view up with the other users' changes, after a click or a key has moved
   // the engine. When it took any in while no record is edited, the window is redrawn where it
