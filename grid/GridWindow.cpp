@@ -282,7 +282,7 @@ void TQorFileDBGrid::ResyncEngine() {
   }
 }
 
-// ---- Moving to a record by its position ------------------------------------------------------------
+// ---- Moving to a record by its position ---------------------------------------------------------
 
 TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int PreferredRow) {
   IFileDataSet* Engine = BoundEngine();
