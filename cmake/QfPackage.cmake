@@ -1,0 +1,126 @@
+# The installed library: `cmake --install <build> --prefix <dir>` puts the layers' libraries, their
+# public headers, a CMake package, a pkg-config file and the format documents under <dir>.
+#
+# One package, one namespace: find_package(QfComponents) gives qf::<layer> for each layer and
+# qf::components for all of them. The headers keep the paths the sources use
+# ("grid/QorFileDBGrid.h") below include/qfcomponents, so code moves between this tree and an
+# installed copy unchanged. Libraries are static unless BUILD_SHARED_LIBS is on; a shared build
+# gives each library the project's version and its major number as soversion, and keeps the
+# default visibility (the public classes are used across the libraries' boundaries and carry no
+# export marks).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QF_PACKAGE_NAME QfComponents)
+set(QF_PACKAGE_NAMESPACE qf::)
+set(QF_PKGCONFIG_NAME qfcomponents)
+set(QF_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/qfcomponents)
+set(QF_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${QF_PACKAGE_NAME})
+set(QF_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/qfcomponents)
+
+# The layers, lowest first, as "target:exported name:source folder". The order is also the
+# pkg-config link order reversed.
+set(QF_PACKAGE_LAYERS
+    qf_toolkit_core:toolkit_core:platform/toolkit
+    qf_toolkit:toolkit:platform/toolkit
+    qf_com:com:platform/com
+    qf_engine:engine:engine
+    qf_recordengine:recordengine:platform/recordengine
+    qf_desktopdb:desktopdb:platform/desktopdb
+    qf_dataset:dataset:dataset
+    qf_controls:controls:controls
+    qf_grid:grid:grid)
+
+# Headers that stay inside their layer: the Qt bridge (*_p.h everywhere), the Paradox file access
+# (it includes pxlib's header) and the record engine's internals. A program reaches the record
+# engine through RecordEngine.h (registration), Schema.h, RecordStore.h (bulk import),
+# AccessRules.h and FilterCommand.h.
+set(QF_PRIVATE_HEADERS
+    platform/desktopdb/ParadoxFile.h
+    platform/desktopdb/ParadoxLayout.h
+    platform/recordengine/Engine.h
+    platform/recordengine/FileText.h
+    platform/recordengine/KeyCodec.h
+    platform/recordengine/PgStore.h
+    platform/recordengine/RecordTable.h
+    platform/recordengine/RecordView.h
+    platform/recordengine/Sqlite.h
+    platform/recordengine/SqliteStore.h
+    platform/recordengine/Utf8Text.h
+    platform/recordengine/ValueOrder.h
+    platform/recordengine/ViewList.h)
+
+set(_qf_targets)
+set(_qf_folders)
+set(_qf_libs)
+foreach(_entry ${QF_PACKAGE_LAYERS})
+  string(REPLACE ":" ";" _parts ${_entry})
+  list(GET _parts 0 _target)
+  list(GET _parts 1 _name)
+  list(GET _parts 2 _folder)
+  # A program that includes the headers compiles as C++20 too.
+  target_compile_features(${_target} PUBLIC cxx_std_20)
+  set_target_properties(${_target} PROPERTIES EXPORT_NAME ${_name} VERSION ${PROJECT_VERSION}
+                                              SOVERSION ${PROJECT_VERSION_MAJOR})
+  list(APPEND _qf_targets ${_target})
+  list(APPEND _qf_folders ${_folder})
+  list(PREPEND _qf_libs -l${_target})
+endforeach()
+list(REMOVE_DUPLICATES _qf_folders)
+
+# qf::components: every layer at once.
+add_library(qf_components INTERFACE)
+set_target_properties(qf_components PROPERTIES EXPORT_NAME components)
+target_link_libraries(qf_components INTERFACE ${_qf_targets})
+
+# The public headers, by folder; the list also feeds the API reference (docs/) and the test that
+# compiles every installed header.
+set(QF_PUBLIC_HEADERS)
+foreach(_folder ${_qf_folders})
+  file(GLOB _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
+  list(FILTER _headers EXCLUDE REGEX "_p\\.h$")
+  list(REMOVE_ITEM _headers ${QF_PRIVATE_HEADERS})
+  list(APPEND QF_PUBLIC_HEADERS ${_headers})
+  list(TRANSFORM _headers PREPEND ${CMAKE_SOURCE_DIR}/)
+  install(FILES ${_headers} DESTINATION ${QF_INSTALL_INCLUDEDIR}/${_folder} COMPONENT Development)
+endforeach()
+
+install(TARGETS ${_qf_targets} qf_components
+  EXPORT ${QF_PACKAGE_NAME}Targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  INCLUDES DESTINATION ${QF_INSTALL_INCLUDEDIR})
+install(EXPORT ${QF_PACKAGE_NAME}Targets NAMESPACE ${QF_PACKAGE_NAMESPACE}
+  DESTINATION ${QF_INSTALL_CMAKEDIR} COMPONENT Development)
+
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/PackageConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake
+  INSTALL_DESTINATION ${QF_INSTALL_CMAKEDIR})
+# 0.x: a newer minor version may change the interface.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}ConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake
+              ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}ConfigVersion.cmake
+  DESTINATION ${QF_INSTALL_CMAKEDIR} COMPONENT Development)
+
+# pkg-config: the prefix is found from the file's own place, so the file holds for any --prefix.
+# A static library needs its dependencies on the link line, a shared one only at its own link.
+set(_qf_pc_up ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+string(REGEX REPLACE "[^/]+" ".." _qf_pc_up ${_qf_pc_up})
+set(QF_PC_PREFIX "\${pcfiledir}/${_qf_pc_up}")
+list(JOIN _qf_libs " " QF_PC_LIBS)
+if(BUILD_SHARED_LIBS)
+  set(QF_PC_REQUIRES_FIELD Requires.private)
+else()
+  set(QF_PC_REQUIRES_FIELD Requires)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/qfcomponents.pc.in ${CMAKE_BINARY_DIR}/package/${QF_PKGCONFIG_NAME}.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/${QF_PKGCONFIG_NAME}.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# The formats a program's files are written in, and the programmer's guide.
+install(FILES ${CMAKE_SOURCE_DIR}/platform/recordengine/README.md
+  DESTINATION ${QF_INSTALL_DOCDIR} RENAME record-engine-formats.md COMPONENT Development)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/using-the-components.md
+  DESTINATION ${QF_INSTALL_DOCDIR} COMPONENT Development)
