@@ -1,0 +1,141 @@
+#include "ContactsForm.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/DataAwareClasses.h"
+#include "controls/QorFileDBEdit.h"
+#include "controls/QorFileDBNavigator.h"
+#include "controls/QorFileDataSource.h"
+#include "dataset/QorFileDataSet.h"
+#include "engine/DbMethods.h"
+#include "grid/GridClasses.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/recordengine/RecordEngine.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/TypInfo.h"
+
+std::string WriteContactsSchema(const std::string& Folder, const std::string& Location) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Folder);
+  const fs::path Schema = fs::path(Folder) / "contacts.SFD";
+  if (fs::exists(Schema)) return Schema.string();
+  // snippet-begin: schema
+  std::ofstream(Schema) << "# The address book: one line per field, sizes in characters.\n"
+                           "table contacts\n"
+                        << (Location.empty() ? "" : "data " + Location + "\n")
+                        << "field Id     6  key\n"
+                           "field Name  40\n"
+                           "field Phone 20\n"
+                           "field City  20\n";
+  // snippet-end
+  return Schema.string();
+}
+
+// snippet-begin: register
+void RegisterAddressBookClasses() {
+  RegisterToolkitClasses();    // forms, labels, edits, buttons, ...
+  RegisterDataAwareClasses();  // data set, data source, bound edit and label, navigator
+  RegisterGridClasses();       // the grid and its columns
+  RegisterClass(TStoredContactsForm::StaticClass());
+  RegisterRecordEngine();      // the engine behind every TQorFileDataSet
+}
+// snippet-end
+
+std::string& TContactsForm::SchemaFile() {
+  static std::string File = "contacts.SFD";
+  return File;
+}
+
+TContactsForm::TContactsForm(TComponent* AOwner) : TForm(AOwner) {
+  SetCaption("Address book");
+  SetBounds(100, 100, 620, 380);
+
+  // snippet-begin: open-table
+  Contacts = new TQorFileDataSet(this);  // the form owns it and frees it
+  Contacts->SetName("Contacts");
+  Contacts->SetSchemaFileName(SchemaFile());
+  Contacts->SetAccessUser("Clerk");  // the caller that triggers and procedures are told
+  dsContacts = new TQorFileDataSource(this);
+  dsContacts->SetDataSet(Contacts);
+  // snippet-end
+
+  // snippet-begin: controls-in-code
+  Grid = new TQorFileDBGrid(this);
+  Grid->SetParent(this);
+  Grid->SetBounds(8, 8, 596, 250);
+  Grid->SetDataSource(dsContacts);  // one column per field once the table is open
+
+  auto* LabelName = new TLabel(this);
+  LabelName->SetParent(this);
+  LabelName->SetBounds(8, 272, 40, 17);
+  LabelName->SetCaption("Name");
+  EditName = new TQorFileDBEdit(this);
+  EditName->SetParent(this);
+  EditName->SetBounds(56, 268, 240, 21);
+  EditName->SetMaxLength(40);
+  EditName->SetDataSource(dsContacts);
+  EditName->SetDataField("Name");
+
+  Navigator = new TQorFileDBNavigator(this);
+  Navigator->SetParent(this);
+  Navigator->SetBounds(8, 300, 300, 25);
+  Navigator->SetDataSource(dsContacts);
+  // snippet-end
+
+  LabelStatus = new TLabel(this);
+  LabelStatus->SetParent(this);
+  LabelStatus->SetBounds(320, 272, 200, 17);
+
+  // snippet-begin: trigger
+  auto* NameRequired = static_cast<TDbProcItem*>(Contacts->DBMethods()->Add());
+  NameRequired->SetProcDescrip("Name required");
+  NameRequired->SetBeATrigger(true);
+  NameRequired->SetTriggerTime(trgBeforePost);
+  NameRequired->OnExecuteProc = [this](TDbProcItem*, std::string CallUser, bool& AbortNextStep) {
+    AbortNextStep = Trim(Contacts->FieldByName("Name")->AsString()).empty();
+  };
+  // snippet-end
+
+  // snippet-begin: events
+  // Every move, insert, post, delete, cancel and filter change of the data set.
+  dsContacts->OnDataChange = [this](TObject*) { ShowStatus(); };
+  // A navigator button after its work is done; BtnName is "First", "Post", ...
+  Navigator->OnAfterNavBtnClick = [this](TObject*, std::string BtnName) { ShowStatus(); };
+  // Enter in a grid cell moved on to the next row.
+  Grid->OnRowAdvance = [this](TObject*) { ShowStatus(); };
+  // snippet-end
+
+  // snippet-begin: activate
+  Contacts->SetActive(true);  // opens the table; the grid builds its columns and fills its rows
+  // snippet-end
+  ShowStatus();
+}
+
+void TContactsForm::AddSampleContacts() {
+  if (!Contacts->IsEmpty()) return;
+  static const char* const Samples[][4] = {
+      {"100", "Ada Brandt", "555-0100", "Kapaa"},     {"101", "Bo Chen", "555-0101", "Freeport"},
+      {"102", "Cleo Duarte", "555-0102", "Paphos"},   {"103", "Dev Ekwueme", "555-0103", "Taipei"},
+      {"104", "Emi Fujita", "555-0104", "Kaohsiung"}, {"105", "Finn Garza", "555-0105", "Honolulu"},
+      {"106", "Gus Halvorsen", "555-0106", "Kona"},   {"107", "Hana Ito", "555-0107", "Freeport"},
+      {"108", "Ivo Jansen", "555-0108", "Taipei"},    {"109", "Juno Kaur", "555-0109", "Kapaa"},
+      {"110", "Kai Lund", "555-0110", "Paphos"},      {"111", "Lea Moreau", "555-0111", "Kona"}};
+  // snippet-begin: write-records
+  for (const auto& S : Samples) {
+    Contacts->Insert();
+    Contacts->FieldByName("Id")->SetAsString(S[0]);
+    Contacts->FieldByName("Name")->SetAsString(S[1]);
+    Contacts->FieldByName("Phone")->SetAsString(S[2]);
+    Contacts->FieldByName("City")->SetAsString(S[3]);
+    Contacts->Post();  // one transaction; throws when the engine or a trigger refuses
+  }
+  Contacts->Engine()->First();
+  // snippet-end
+}
+
+void TContactsForm::ShowStatus() {
+  if (LabelStatus == nullptr) return;
+  LabelStatus->SetCaption(Contacts->Active() ? IntToStr(Contacts->RecordCount()) + " contacts" : "closed");
+}

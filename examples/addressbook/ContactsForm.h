@@ -1,0 +1,63 @@
+// TContactsForm: an address book on a table of its own, put together in code: a data set on the
+// contacts schema, its data source, a grid, a bound edit for the name, a status label and a
+// navigator. The form owns every component it creates. A before-post trigger refuses a contact
+// without a name; the status label follows every data change.
+//
+// TStoredContactsForm shows the same table from a stored form definition, the way a form
+// designed once and kept as text is loaded.
+#pragma once
+
+#include <string>
+
+#include "platform/toolkit/Forms.h"
+
+class TLabel;
+class TQorFileDataSet;
+class TQorFileDataSource;
+class TQorFileDBEdit;
+class TQorFileDBGrid;
+class TQorFileDBNavigator;
+
+// Writes Folder/contacts.SFD unless it is there. Location is the schema's data line: empty for
+// the SQLite file beside the schema, or a PostgreSQL server ("postgresql:service=contacts").
+std::string WriteContactsSchema(const std::string& Folder, const std::string& Location);
+
+// Registers the classes a stored form may name, and the record engine.
+void RegisterAddressBookClasses();
+
+class TContactsForm : public TForm {
+ public:
+  // The schema the next form opens (Application->CreateForm passes only the owner).
+  static std::string& SchemaFile();
+  explicit TContactsForm(TComponent* AOwner);
+
+  // Adds the sample contacts to an empty table, through the data set as a person would.
+  void AddSampleContacts();
+
+  TQorFileDataSet* Contacts = nullptr;
+  TQorFileDataSource* dsContacts = nullptr;
+  TQorFileDBGrid* Grid = nullptr;
+  TQorFileDBEdit* EditName = nullptr;
+  TQorFileDBNavigator* Navigator = nullptr;
+  TLabel* LabelStatus = nullptr;
+
+ private:
+  void ShowStatus();
+};
+
+class TStoredContactsForm : public TForm {
+  T_DECLARE_CLASS()
+
+ public:
+  explicit TStoredContactsForm(TComponent* AOwner);
+  static const std::string& Definition();
+
+  TQorFileDataSet* Contacts = nullptr;
+  TQorFileDBGrid* Grid = nullptr;
+
+ protected:
+  void DefinitionLoaded() override;
+
+ private:
+  void FormCreate(TObject* Sender);
+};

@@ -1,0 +1,125 @@
+// The address book: a grid of contacts with a navigator and a bound edit.
+//
+//   addressbook [--stored] [--server CONNECTION] [--check] [data-folder]
+//
+// The data folder (by default "addressbook-data") receives the schema contacts.SFD and the
+// records beside it; --server keeps the records on a PostgreSQL server instead (CONNECTION as in
+// "service=contacts"). --stored opens the form from its stored definition instead of the one put
+// together in code. --check opens both forms offscreen, checks that their grids show the sample
+// contacts and that the trigger refuses a nameless contact, prints what it saw and exits.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "ContactsForm.h"
+#include "controls/QorFileDataSource.h"
+#include "dataset/QorFileDataSet.h"
+#include "grid/GridCell.h"
+#include "grid/GridColumns.h"
+#include "grid/QorFileDBGrid.h"
+#include "platform/com/Com.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/SysUtils.h"
+
+namespace {
+
+// The names the grid's window shows, top to bottom.
+std::string ShownNames(TQorFileDBGrid* Grid) {
+  std::string Names;
+  for (int Row = 0; Row < Grid->GetRowCount(); ++Row)
+    Names += (Row > 0 ? ", " : "") + Grid->Columns()->GetCell(1, Row)->CellText();
+  return Names;
+}
+
+int Check() {
+  const std::string Expected =
+      "Ada Brandt, Bo Chen, Cleo Duarte, Dev Ekwueme, Emi Fujita, Finn Garza, Gus Halvorsen, Hana Ito, "
+      "Ivo Jansen, Juno Kaur";
+  TContactsForm* Form = nullptr;
+  Application->CreateForm(Form);
+  Form->AddSampleContacts();
+  Form->Show();
+  for (int I = 0; I < 10; ++I) Application->ProcessMessages();
+  const std::string InCode = ShownNames(Form->Grid);
+  std::cout << "form in code shows " << Form->Grid->GetRowCount() << " rows: " << InCode << "\n";
+
+  bool Refused = false;
+  try {
+    Form->Contacts->Insert();
+    Form->Contacts->FieldByName("Id")->SetAsString("999");
+    Form->Contacts->Post();
+  } catch (const Exception& E) {
+    Refused = true;
+    std::cout << "a contact without a name is refused: " << E.what() << "\n";
+    Form->Contacts->Engine()->Cancel();
+  }
+
+  auto* Stored = new TStoredContactsForm(Application);
+  Stored->Show();
+  for (int I = 0; I < 10; ++I) Application->ProcessMessages();
+  const std::string InStored = ShownNames(Stored->Grid);
+  std::cout << "stored form shows " << Stored->Grid->GetRowCount() << " rows: " << InStored << "\n";
+
+  const bool Ok = InCode == Expected && InStored == Expected && Refused;
+  if (!Ok) std::cout << "expected the rows: " << Expected << (Refused ? "" : "; and the nameless contact refused") << "\n";
+  return Ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string Folder = "addressbook-data";
+  std::string Server;
+  bool Stored = false, CheckOnly = false;
+  for (int I = 1; I < argc; ++I) {
+    if (std::strcmp(argv[I], "--stored") == 0) Stored = true;
+    else if (std::strcmp(argv[I], "--check") == 0) CheckOnly = true;
+    else if (std::strcmp(argv[I], "--server") == 0 && I + 1 < argc) Server = argv[++I];
+    else Folder = argv[I];
+  }
+
+  // snippet-begin: start
+  CoInitialize();                 // the component-object runtime, once per thread
+  RegisterAddressBookClasses();   // before the first data set or stored form
+  Application->Initialize(argc, argv);
+  Application->SetTitle("Address book");
+  // snippet-end
+
+  // snippet-begin: server
+  const std::string Location = Server.empty() ? std::string() : "postgresql:" + Server;
+  TContactsForm::SchemaFile() = WriteContactsSchema(Folder, Location);
+  // snippet-end
+
+  if (CheckOnly) {
+    const int Status = Check();
+    Application->Finalize();
+    return Status;
+  }
+
+  // snippet-begin: errors
+  // An exception that leaves an event handler (a refused post from the navigator's Post, say)
+  // is caught where the event entered the program and shown in the error dialog; a program that
+  // wants more than the dialog assigns OnException.
+  Application->OnException = [](TObject*, const std::exception& E) {
+    std::cerr << "Address book: " << E.what() << "\n";
+    Application->ShowException(E);
+  };
+  // What the program calls itself throws to the caller: here the opening of the table.
+  try {
+    if (Stored) {
+      TStoredContactsForm* Form = nullptr;
+      Application->CreateForm(Form);
+    } else {
+      TContactsForm* Form = nullptr;
+      Application->CreateForm(Form);
+      Form->AddSampleContacts();
+    }
+  } catch (const Exception& E) {  // a malformed schema, a server out of reach, ...
+    std::cerr << "The address book could not be opened: " << E.what() << "\n";
+    return 1;
+  }
+  // snippet-end
+  Application->Run();
+  Application->Finalize();
+  return 0;
+}
