@@ -69,17 +69,20 @@ void TQorFileDBEdit::KeyPress(char32_t& Key) {
     SetInputLocked(false);
     return;
   }
-  if (!StateIs(*Engine, "Browse")) {
-    // Characters that reach the edit without a key press of their own (input-method text) are
-    // refused here too.
-    const bool Locked = EditingKeyField(*Engine);
+  // Characters that reach the edit without a key press of their own (input-method text) are
+  // refused here too.
+  if (StateIs(*Engine, "Browse")) {
+    const bool Locked = !(Engine->IsKeyField(FDataField) == false);
     SetInputLocked(Locked);
-    if (Locked) Key = 0;
+    if (Locked)
+      Key = 0;
+    else
+      Engine->Edit();
     return;
   }
-  SetInputLocked(false);
-  if (!(Engine->IsKeyField(FDataField) == false)) return;
-  Engine->Edit();
+  const bool Locked = KeyFieldLocked(*Engine);
+  SetInputLocked(Locked);
+  if (Locked) Key = 0;
 }
 
 void TQorFileDBEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -94,15 +97,16 @@ void TQorFileDBEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   UpdateKeyFieldLock();
 }
 
-bool TQorFileDBEdit::EditingKeyField(IFileDataSet& Engine) const {
-  return !IsBlank(FDataField) && StateIs(Engine, "Edit") && !(Engine.IsKeyField(FDataField) == false);
+bool TQorFileDBEdit::KeyFieldLocked(IFileDataSet& Engine) const {
+  return !IsBlank(FDataField) && (StateIs(Engine, "Edit") || StateIs(Engine, "Browse")) &&
+         !(Engine.IsKeyField(FDataField) == false);
 }
 
 void TQorFileDBEdit::UpdateKeyFieldLock() {
   IFileDataSet* Engine = FDataSource != nullptr && FDataSource->DataSet() != nullptr
                              ? FDataSource->DataSet()->Engine()
                              : nullptr;
-  SetInputLocked(Engine != nullptr && Engine->GetActive() == true && EditingKeyField(*Engine));
+  SetInputLocked(Engine != nullptr && Engine->GetActive() == true && KeyFieldLocked(*Engine));
 }
 
 void TQorFileDBEdit::FocusNextControl() {

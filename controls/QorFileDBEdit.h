@@ -16,10 +16,10 @@
 // current record (active, in "Browse", not on a key field); Enter moves the focus on.
 //
 // Keys are never changed by editing a record (the before-post walk skips key fields in "Edit"),
-// so while the current record is edited an edit bound to a key field takes no input at all: a
-// typed key would otherwise vanish at the post without a word. Whether the edit is locked is
-// asked of the engine anew at every key and mouse press that could change the text; in "Insert"
-// and in "Browse" it takes typing as before.
+// so an edit bound to a key field takes no input at all while a stored record is shown, in
+// "Browse" as in "Edit": a typed key would otherwise vanish at the post or the next move without
+// a word. Whether the edit is locked is asked of the engine anew at every key and mouse press
+// that could change the text; in "Insert" the new record's key is typed.
 #pragma once
 
 #include <string>
@@ -71,9 +71,10 @@ class TQorFileDBEdit : public TEdit, public IPostedEdit {
   void DoAfterSetData(const std::string& FieldValue) override;
 
  private:
-  // True when the active engine edits the current record and DataField names a key field.
-  bool EditingKeyField(IFileDataSet& Engine) const;
-  // Locks the edit's input while EditingKeyField holds, unlocks it otherwise.
+  // True when the active engine shows or edits a stored record ("Browse" or "Edit") and
+  // DataField names a key field.
+  bool KeyFieldLocked(IFileDataSet& Engine) const;
+  // Locks the edit's input while KeyFieldLocked holds, unlocks it otherwise.
   void UpdateKeyFieldLock();
 
   TQorFileDataSource* FDataSource = nullptr;

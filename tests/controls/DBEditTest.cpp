@@ -49,7 +49,8 @@ struct TKeyCase {
   bool Refused;  // the key is cleared and the edit takes no input
 };
 
-// While a record is edited a key field's edit refuses the key: the post would not store it.
+// While a stored record is shown or edited a key field's edit refuses the key: neither the post
+// nor the next move would keep it.
 TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyField) {
   auto* Edit = AddEdit("Edit1", "Company");
   E.FireHandlers = false;
@@ -57,14 +58,14 @@ TEST_F(DBEditTest, AKeystrokeStartsEditingOnlyWhenActiveBrowsingAndNotOnAKeyFiel
       {"browse, other field", true, "Browse", "Company", U'a', "GetActive;GetState;IsKeyField(Company);Edit",
        false},
       {"browse, blank field", true, "Browse", "", U'a', "GetActive;GetState;IsKeyField();Edit", false},
-      {"key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)", false},
+      {"browse, key field", true, "Browse", "CustNo", U'1', "GetActive;GetState;IsKeyField(CustNo)", true},
       {"already editing", true, "Edit", "Company", U'a', "GetActive;GetState;GetState;IsKeyField(Company)",
        false},
       {"editing, key field", true, "Edit", "CustNo", U'1', "GetActive;GetState;GetState;IsKeyField(CustNo)",
        true},
       {"editing, blank field", true, "Edit", "", U'1', "GetActive;GetState", false},
-      {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState;GetState", false},
-      {"inserting, key field", true, "Insert", "CustNo", U'1', "GetActive;GetState;GetState", false},
+      {"inserting", true, "Insert", "Company", U'a', "GetActive;GetState;GetState;GetState", false},
+      {"inserting, key field", true, "Insert", "CustNo", U'1', "GetActive;GetState;GetState;GetState", false},
       {"inactive", false, "InActive", "Company", U'a', "GetActive", false},
       {"Enter", true, "Browse", "Company", U'\r', "", false},
   };

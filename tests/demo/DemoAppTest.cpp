@@ -80,23 +80,36 @@ TEST_F(DemoAppTest, TheCountFollowsDeletesInsertsCancelsFiltersAndTheKeyOrder) {
   EXPECT_EQ(Dialogs->Count(), 3) << Dialogs->Trace();  // the three delete questions
 }
 
-TEST_F(DemoAppTest, TheKeyOfAnEditedRecordTakesNoTypingButAnInsertedOneDoes) {
+// Typing, deleting and pasting into the key of a shown record would change the screen only: the
+// next move or post throws the text away.
+TEST_F(DemoAppTest, TheKeyOfAShownOrEditedRecordTakesNoTypingButAnInsertedOneDoes) {
   Start();
   Click(Form->Button1);
   Start();
   const std::string Key = MinNumber();
   ASSERT_EQ(Shown(), Key);
+  QWidget* Edit = WidgetOf(Form->QorFileDBEdit1);
+  const auto TryToChangeTheKey = [&] {
+    Click(Form->QorFileDBEdit1);
+    QTest::keyClick(Edit, Qt::Key_End);
+    QTest::keyClicks(Edit, "77");
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QTest::keyClick(Edit, Qt::Key_Home);
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    QApplication::clipboard()->setText("4242");
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+  };
+
+  TryToChangeTheKey();
+  EXPECT_EQ(Shown(), Key) << "the key of a browsed record changed on screen";
+  EXPECT_EQ(State(), "Browse") << "typing into the key started an edit";
+  ClickNavigator(nbNext);
+  ClickNavigator(nbPrior);
+  EXPECT_EQ(Shown(), Key);
+
   ClickNavigator(nbEdit);
   ASSERT_EQ(State(), "Edit");
-  QWidget* Edit = WidgetOf(Form->QorFileDBEdit1);
-  Click(Form->QorFileDBEdit1);
-  QTest::keyClick(Edit, Qt::Key_End);
-  QTest::keyClicks(Edit, "77");
-  QTest::keyClick(Edit, Qt::Key_Backspace);
-  QTest::keyClick(Edit, Qt::Key_Home);
-  QTest::keyClick(Edit, Qt::Key_Delete);
-  QApplication::clipboard()->setText("4242");
-  QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+  TryToChangeTheKey();
   EXPECT_EQ(Shown(), Key) << "the key of an edited record changed on screen";
   ClickNavigator(nbSave);
   ASSERT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
