@@ -23,18 +23,48 @@
 // and changes nothing when the stored one moved. A lock held by someone else for longer than
 // BusyWaitMs makes the write fail as busy, as on SQLite. Statements that run again and again are
 // prepared once per connection (and again after it was made anew).
+//
+// No wait for the server is without limit (TPgLimits): connecting, each statement, and the look
+// that settles a write whose connection broke. Before that look the broken session is ended on
+// the server, so that a request still on its way cannot commit after the look.
+//
+// A thread of the store's own (TPgNoticeWatcher) reads the notices that arrive while the engine
+// is idle, so that the server never holds them back for this connection; it only notes that
+// another program wrote, and never touches the view. The store is split by what it does:
+// PgStore.cpp (opening, reads, other users' changes, notices), PgStoreTables.cpp (the tables,
+// sequence and functions that Open creates or checks), PgStoreWrite.cpp (posts, deletes, imports
+// and the settling of broken writes), PgConnection (the connection to the server).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordStore.h"
 #include "platform/recordengine/Schema.h"
 
 class TPgConnection;
 class TPgParams;
+class TPgNoticeWatcher;
+struct TPgBackend;
+struct EPgUniqueViolation;
+
+// How long the store waits for its server, in milliseconds, for every connection it makes.
+// Programs keep the defaults; tests shorten them.
+struct TPgLimits {
+  int ConnectMs = 5000;            // to connect (libpq's connect_timeout as well)
+  int StatementMs = 10000;         // the server cancels a statement of the engine after this long
+  int AnswerGraceMs = 2000;        // the engine waits this much longer for an answer, then gives up
+  int InDoubtMs = 10000;           // to settle a write whose connection broke during its commit
+  int UserTimeoutMs = 10000;       // TCP: data the server does not acknowledge for this long
+  int KeepaliveIdleMs = 5000;      // TCP keepalives on an idle connection: the first probe
+  int KeepaliveIntervalMs = 2000;  // and the next ones,
+  int KeepaliveCount = 3;          // this many before the connection counts as broken
+};
 
 class TPgStore final : public TRecordStore {
  public:
@@ -43,9 +73,8 @@ class TPgStore final : public TRecordStore {
   // program creating a table or changing its fields), in force from a connection's first
   // statement; the later ones wait BusyWaitMs.
   static constexpr int OpenWaitMs = 5000;
-  // How long a write whose connection broke during its commit waits for the server to say
-  // whether it was stored.
-  static constexpr int InDoubtWaitMs = 30000;
+  // The limits every store of the process uses from its next connection on.
+  static TPgLimits& Limits();
 
   TPgStore(const TSchema& Schema, bool RelaxedDurability);
   ~TPgStore() override;
@@ -74,7 +103,21 @@ class TPgStore final : public TRecordStore {
 
   std::string IntegrityCheck() override;
 
+  // The socket the server's notices arrive on (-1 while there is none), and the reading of
+  // what arrived, without waiting: true when another program's write was noticed. Both may be
+  // called from any thread; the watcher calls them.
+  int NoticeSocket() const;
+  bool DrainNotices();
+
  private:
+  static constexpr int64_t LogKeep = 100000;   // entries kept; older ones are dropped every 1024 writes
+  static constexpr int CursorBatch = 10000;    // rows per FETCH of a whole-table read
+  static constexpr size_t MaxIdentifier = 63;  // the server's longest name, in bytes
+  static constexpr int64_t CreateLockKey = 0x71665F7461626C65;  // makes table creation take turns
+  // The longest stored key the server's unique index holds: its entries take at most 2704 bytes
+  // (an 8 kB page), of which the entry's header and the value's length take 12.
+  static constexpr size_t MaxKeyBytesStored = 2692;
+
   void CheckNames() const;
   void CreateOrCheckTables();
   // The sequence that numbers the log entries, made with the table or for a table made without it.
@@ -97,22 +140,38 @@ class TPgStore final : public TRecordStore {
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
-  // Reads what the server sent without waiting and notes notices of other connections' writes.
-  void TakeNotices() const;
+  // Reads what the server sent without waiting and notes notices of other connections' writes
+  // (true when there were any).
+  bool TakeNotices() const;
+  // Repairs a log-number sequence that fell behind the log (a restore from a backup).
+  void CheckLogNumbers();
+  // After a broken write: ends the session it was sent in (Old), so that nothing still on its
+  // way can commit, and waits until the server has let it go, by Until. False when time ran
+  // out, or (Refused says why) when the server does not let the engine end it.
+  bool EndBrokenSession(const TPgBackend& Old, std::chrono::steady_clock::time_point Until,
+                        std::string& Refused);
+  // A unique constraint that refused a write: a duplicate key when it is the key's, a clash of
+  // log numbers, or any other constraint someone added, in the server's words.
+  [[noreturn]] void NotAKeyClash(const EPgUniqueViolation& V) const;
+  bool IsKeyConstraint(const std::string& Name) const;
   // Runs a query in batches through a cursor, in the transaction that must be open.
   void ForEachRow(const std::string& Sql, const TRowVisitor& Visit);
 
   const TSchema& FSchema;
   std::unique_ptr<TPgConnection> FDb;
+  std::unique_ptr<TPgNoticeWatcher> FWatcher;  // stopped before FDb goes
   int64_t FOrigin = 0;
   int64_t FOwnSeq = 0;  // the log entry of this origin's last write, 0 before the first
-  // Quoted names and the statements built from them.
+  // Quoted names and the statements built from them. The columns are named as the table holds
+  // them, which may differ in letter case from this schema's field names.
   std::string FTable, FLog, FSequence, FColumns, FSelect, FLogMaxSql;
+  std::vector<std::string> FColumnNames;  // quoted, in field order
+  std::vector<std::string> FKeyIndexes;   // the unique indexes of the key, as the server names them
   std::string FInsertCall, FUpdateCall, FDeleteCall;
   // Every write notifies the channel named after the log table; every store listens to it.
   std::string FChannelName;
   bool FWroteSinceChanges = true;
-  mutable bool FNoticed = true;  // true until the first ReadChanges
+  mutable std::atomic<bool> FNoticed{true};  // true until the first ReadChanges
   // Commits of every store of this process on this table, as on SQLite: engines of one program
   // see each other's posts at once, without waiting for the notice.
   std::shared_ptr<std::atomic<uint64_t>> FCommits;

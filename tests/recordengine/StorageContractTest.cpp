@@ -16,59 +16,7 @@
 #include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/RecordStore.h"
 #include "platform/toolkit/TypInfo.h"
-#include "tests/recordengine/EngineFixture.h"
-#include "tests/support/PgTestServer.h"
-
-namespace {
-
-enum class TStorage { Sqlite, Postgres };
-
-void PrintTo(TStorage S, std::ostream* Out) { *Out << (S == TStorage::Sqlite ? "SQLite file" : "PostgreSQL server"); }
-
-std::string StorageName(const ::testing::TestParamInfo<TStorage>& Info) {
-  return Info.param == TStorage::Sqlite ? "Sqlite" : "Postgres";
-}
-
-}  // namespace
-
-// The fixture's schema on either storage.
-class StorageFixture : public RecordEngine {
- protected:
-  void SetUpStorage(TStorage Storage) {
-    if (Storage == TStorage::Postgres) {
-      try {
-        TPgTestServer& Server = TPgTestServer::Server();
-        // Each test gets tables of its own: a fresh schema first on the connection's search path.
-        static int Round = 0;
-        FSchemaName = "t" + std::to_string(getpid()) + "_" + std::to_string(++Round);
-        Server.Exec("CREATE SCHEMA " + FSchemaName);
-        FDataLine = "data postgresql:" + Server.ConnInfo(FSchemaName) + "\n";
-      } catch (const std::exception& E) {
-        FAIL() << E.what();
-      }
-    }
-    WriteSchema(CustomerSchema);
-  }
-  // Writes a schema file from a schema text whose first line is its table line.
-  void WriteSchema(const std::string& Text, const std::string& Name = "customer.SFD") {
-    const size_t FirstLine = Text.find('\n') + 1;
-    Dir.Write(Name, Text.substr(0, FirstLine) + FDataLine + Text.substr(FirstLine));
-  }
-  static int32_t Resync(IFileDataSet& E) {
-    const int32_t N = E.GetResyncCount().ToInteger();
-    for (int32_t I = 0; I < N; ++I) E.ResyncStep();
-    return N;
-  }
-  static void Change(IFileDataSet& E, int32_t RecNo, const char* Field, const char* Value) {
-    E.GotoRecNo(RecNo);
-    E.Edit();
-    E.SetFieldValue(Field, Value);
-    E.Post();
-  }
-
-  std::string FDataLine;  // empty for the SQLite file beside the schema
-  std::string FSchemaName;
-};
+#include "tests/recordengine/StorageFixture.h"
 
 class EngineContract : public StorageFixture, public ::testing::WithParamInterface<TStorage> {
  protected:
@@ -109,7 +57,8 @@ TEST_P(EngineContract, KeysAreUniqueAndARefusedPostKeepsThePendingRecord) {
     E->Insert();
     E->SetFieldValue("CustNo", "1221");
     E->SetFieldValue("Company", "Copy");
-    EXPECT_NE(ErrorOf([&] { E->Post(); }).find("A record with key CustNo = 1221 already exists"), std::string::npos)
+    EXPECT_NE(ErrorOf([&] { E->Post(); }).find("A record with key CustNo = 1221 already exists"),
+              std::string::npos)
         << "also for an engine that has not seen the other record yet";
     EXPECT_EQ(E->GetState().ToString(), "Insert");
     E->SetFieldValue("CustNo", E == A.Get() ? "01221" : "1222");  // another spelling is another key
@@ -137,7 +86,8 @@ TEST_P(EngineContract, AWriteOverARecordAnotherEngineChangedOrDeletedIsRefused) 
   B->SetFieldValue("Company", "B's change");
   Change(*A, 1, "Company", "A's change");
   EXPECT_EQ(ErrorOf([&] { B->Post(); }),
-            "Record CustNo = 10 was changed by another user after you began editing it; your changes were not saved. "
+            "Record CustNo = 10 was changed by another user after you began editing it; your changes were "
+            "not saved. "
             "Cancel, then edit the record again to start from the other user's values");
   EXPECT_EQ(B->GetState().ToString(), "Edit");
   B->Cancel();
@@ -148,14 +98,16 @@ TEST_P(EngineContract, AWriteOverARecordAnotherEngineChangedOrDeletedIsRefused) 
 
   B->GotoRecNo(2);
   Change(*A, 2, "City", "台北市");
-  EXPECT_NE(ErrorOf([&] { B->Delete(); }).find("Record CustNo = 20 was changed by another user"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { B->Delete(); }).find("Record CustNo = 20 was changed by another user"),
+            std::string::npos);
   EXPECT_EQ(B->GetFieldValue("City").ToString(), "台北市") << "the refusal brought the record up to date";
   A->GotoRecNo(3);
   A->Delete();
   B->GotoRecNo(3);
   B->Edit();
   B->SetFieldValue("Company", "lost?");
-  EXPECT_NE(ErrorOf([&] { B->Post(); }), "(no error)") << "a record another engine deleted is not brought back";
+  EXPECT_NE(ErrorOf([&] { B->Post(); }), "(no error)")
+      << "a record another engine deleted is not brought back";
   B->Cancel();
   auto C = OpenEngine();
   EXPECT_EQ(Column(*C), "10,20");
@@ -248,11 +200,14 @@ TEST_P(EngineContract, TheSchemaMayGrowAtTheEndButNotChangeItsKeyOrShrinkBelowIt
   EXPECT_EQ(Column(*E, "City"), "台北市");
   E->Close();
   WriteSchema("table customer\nfield CustNo 8\nfield Company 40 key\n");
-  EXPECT_NE(ErrorOf([&] { E->Open(); }).find("holds table customer with fields CustNo, Company, City, Phone (key CustNo)"),
+  EXPECT_NE(ErrorOf([&] {
+              E->Open();
+            }).find("holds table customer with fields CustNo, Company, City, Phone (key CustNo)"),
             std::string::npos);
   WriteSchema("table customer\nfield CustNo 8 key\nfield Company 20\nfield City 20\nfield Phone 15\n");
   const std::string Shrink = ErrorOf([&] { E->Open(); });
-  EXPECT_NE(Shrink.find("Field Company of table customer cannot shrink from 40 to 20 characters"), std::string::npos)
+  EXPECT_NE(Shrink.find("Field Company of table customer cannot shrink from 40 to 20 characters"),
+            std::string::npos)
       << Shrink;
   EXPECT_NE(Shrink.find("holds a value of 35 characters in it"), std::string::npos) << Shrink;
   EXPECT_TRUE(E->GetActive() == false);
@@ -342,7 +297,8 @@ TEST_P(EngineContract, AccessRulesAndTriggersGuardEveryWrite) {
   E->SetAccessUser("Explorer");
   E->LoadAccessFile(Dir.File("rights.acc"));
   EXPECT_TRUE(E->GetDataReadOnly() == true);
-  EXPECT_NE(ErrorOf([&] { E->Insert(); }).find("User \"Explorer\" may not insert records"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { E->Insert(); }).find("User \"Explorer\" may not insert records"),
+            std::string::npos);
   EXPECT_NE(ErrorOf([&] { E->Delete(); }).find("may not delete records"), std::string::npos);
   E->SetAccessUser("Clerk");
   Add(*E, "2");
@@ -352,7 +308,8 @@ TEST_P(EngineContract, AccessRulesAndTriggersGuardEveryWrite) {
   AbortAt = "BeforePost";
   E->Insert();
   E->SetFieldValue("CustNo", "3");
-  EXPECT_EQ(ErrorOf([&] { E->Post(); }), "Trigger \"BeforePost\" (BeforePost) stopped the post; nothing was changed");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }),
+            "Trigger \"BeforePost\" (BeforePost) stopped the post; nothing was changed");
   E->Cancel();
   AbortAt = "BeforeDelete";
   E->GotoRecNo(1);
@@ -421,7 +378,8 @@ TEST_P(EngineContract, APostIsRefusedWhenItsHandlerOrTriggerSwitchesToAUserWitho
 
 TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
   auto A = OpenEngine("A");
-  for (const char* K : {"1005", "1216", "2532", "4510", "4601", "9999", "5"}) Add(*A, K, std::string("Co") + K);
+  for (const char* K : {"1005", "1216", "2532", "4510", "4601", "9999", "5"})
+    Add(*A, K, std::string("Co") + K);
   auto B = OpenEngine("B");
   ASSERT_TRUE(B->AddFilterCommand("from,CustNo,1,2,>=,13,") == true);
   ASSERT_TRUE(B->AddFilterCommand("to,CustNo,1,2,<=,45,") == true);
@@ -430,7 +388,7 @@ TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
   EXPECT_EQ(B->GetRecordCount().ToInteger(), 2);
   Add(*A, "3000", "new");
   Change(*A, 4, "Company", "changed");  // "2532"
-  B->GotoFilteredPosition(2);  // takes the record's stored values
+  B->GotoFilteredPosition(2);           // takes the record's stored values
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
   B->First();  // a move brings the view up to date, filter applied
   EXPECT_EQ(Column(*B), "2532,3000,4510");
@@ -446,47 +404,6 @@ TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
 }
 
 // ---- Only on a server ---------------------------------------------------------------------------
-
-class PgEngine : public StorageFixture {
- protected:
-  void SetUp() override { SetUpStorage(TStorage::Postgres); }
-
-  // A connection of the test's own to the fixture's schema, as the superuser.
-  PGconn* Connect() const {
-    PGconn* C = PQconnectdb(TPgTestServer::Server().ConnInfo(FSchemaName).c_str());
-    EXPECT_EQ(PQstatus(C), CONNECTION_OK) << PQerrorMessage(C);
-    return C;
-  }
-  // Asks Sql (one boolean) again and again until it is true; false after ten seconds.
-  static bool WaitFor(PGconn* C, const std::string& Sql) {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < Until) {
-      PGresult* R = PQexec(C, Sql.c_str());
-      const bool Yes =
-          PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) == 1 && PQgetvalue(R, 0, 0)[0] == 't';
-      PQclear(R);
-      if (Yes) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  // Cuts, on this process's side, every connection it has to the test server except Keep's: the
-  // server goes on with what it was doing and finds nobody to answer.
-  static void CutConnections(std::initializer_list<PGconn*> Keep) {
-    const std::string Socket =
-        TPgTestServer::Server().Folder() + "/.s.PGSQL." + std::to_string(TPgTestServer::Port);
-    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-      const int Fd = std::atoi(Entry.path().filename().c_str());
-      sockaddr_un Peer{};
-      socklen_t Length = sizeof Peer;
-      if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Peer), &Length) != 0 || Peer.sun_family != AF_UNIX ||
-          Socket != Peer.sun_path)
-        continue;
-      if (std::none_of(Keep.begin(), Keep.end(), [&](PGconn* C) { return PQsocket(C) == Fd; }))
-        shutdown(Fd, SHUT_RDWR);
-    }
-  }
-};
 
 TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
   const std::string Nowhere = "host=" + Dir.Path() + " port=5999 dbname=office connect_timeout=5";
@@ -582,8 +499,9 @@ TEST_F(PgEngine, AWriteMeetingAnotherProgramsLockIsReportedAsBusyAndCanBeRetried
   E->Edit();
   E->SetFieldValue("Company", "after");
   const std::string Busy = ErrorOf([&] { E->Post(); });
-  EXPECT_NE(Busy.find("is busy: another user or program is writing to the table. Nothing was changed; try again"),
-            std::string::npos)
+  EXPECT_NE(
+      Busy.find("is busy: another user or program is writing to the table. Nothing was changed; try again"),
+      std::string::npos)
       << Busy;
   EXPECT_EQ(E->GetState().ToString(), "Edit") << "the pending record is kept for the retry";
   PQclear(PQexec(Other, "ROLLBACK"));
@@ -598,8 +516,8 @@ TEST_F(PgEngine, TheServerItselfRefusesADuplicateOrMissingKey) {
   Add(*E, "10");
   // What holds the semantics is the server's: a second row with the same key is refused there.
   TPgTestServer& Server = TPgTestServer::Server();
-  EXPECT_THROW(Server.Exec("INSERT INTO " + FSchemaName + ".customer (qf_ver, qf_key) SELECT 0, qf_key FROM " +
-                           FSchemaName + ".customer"),
+  EXPECT_THROW(Server.Exec("INSERT INTO " + FSchemaName +
+                           ".customer (qf_ver, qf_key) SELECT 0, qf_key FROM " + FSchemaName + ".customer"),
                std::runtime_error);
   EXPECT_THROW(Server.Exec("UPDATE " + FSchemaName + ".customer SET qf_key = NULL"), std::runtime_error);
 }
@@ -608,7 +526,8 @@ TEST_F(PgEngine, LogNumbersGoOnAfterAFailedPostAndAfterTheirSequenceWasMadeAgain
   TPgTestServer& Server = TPgTestServer::Server();
   auto Numbers = [&] {
     PGconn* C = PQconnectdb(Server.ConnInfo(FSchemaName).c_str());
-    PGresult* R = PQexec(C, "SELECT string_agg(seq::text, ',' ORDER BY seq) FROM qf_log_customer WHERE rid <> 0");
+    PGresult* R =
+        PQexec(C, "SELECT string_agg(seq::text, ',' ORDER BY seq) FROM qf_log_customer WHERE rid <> 0");
     std::string Out = PQresultStatus(R) == PGRES_TUPLES_OK ? PQgetvalue(R, 0, 0) : PQresultErrorMessage(R);
     PQclear(R);
     PQfinish(C);
@@ -672,17 +591,21 @@ TEST_F(PgEngine, APostWhoseCommitTheServerDidNotFinishIsReportedAsNotStoredAndCa
   auto E = OpenEngine();
   // The server's session ends inside the commit of a record named "die", before the commit holds.
   TPgTestServer::Server().Exec(
-      "CREATE FUNCTION " + FSchemaName + ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+      "CREATE FUNCTION " + FSchemaName +
+      ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
       "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
-      "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " + FSchemaName +
-      ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE FUNCTION " +
+      "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
+      FSchemaName +
+      ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE "
+      "FUNCTION " +
       FSchemaName + ".die()");
   E->Insert();
   E->SetFieldValue("CustNo", "10");
   E->SetFieldValue("Company", "die");
   const std::string Error = ErrorOf([&] { E->Post(); });
-  EXPECT_NE(Error.find("broke while the change was being stored, and the server did not store it. The connection is "
-                       "back; post the change again"),
+  EXPECT_NE(Error.find(
+                "broke while the change was being stored, and the server did not store it. The connection is "
+                "back; post the change again"),
             std::string::npos)
       << Error;
   EXPECT_EQ(E->GetState().ToString(), "Insert");
@@ -702,9 +625,10 @@ TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowl
     std::minstd_rand Random(42);
     while (!Stop && PQstatus(C) == CONNECTION_OK) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2 + Random() % 30));
-      PGresult* R = PQexec(C,
-                           "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                           "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+      PGresult* R =
+          PQexec(C,
+                 "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                 "pid <> pg_backend_pid() AND backend_type = 'client backend'");
       if (PQresultStatus(R) == PGRES_TUPLES_OK) Kills += std::atoi(PQgetvalue(R, 0, 0));
       PQclear(R);
     }
@@ -741,18 +665,12 @@ TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowl
 
 TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
   TPgTestServer& Server = TPgTestServer::Server();
+  ShortLimits(5000, 10000, 2000, 2000);
+  TPgProxy Proxy(ServerSocket());
+  WriteSchemaThrough(Proxy);
   auto E = OpenEngine();
-  // A record named "slow" is written and then waits a second in its transaction before the
-  // commit; one named "die" ends its session before its commit holds.
+  // A record named "die" ends its session before its commit holds.
   Server.Exec("CREATE FUNCTION " + FSchemaName +
-              ".slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-              "pg_sleep(1); RETURN NULL; END $$; "
-              "CREATE TRIGGER slow AFTER INSERT ON " +
-              FSchemaName + ".customer FOR EACH ROW WHEN (NEW.\"Company\" = 'slow') EXECUTE FUNCTION " +
-              FSchemaName +
-              ".slow(); "
-              "CREATE FUNCTION " +
-              FSchemaName +
               ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
               "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
               "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
@@ -761,22 +679,23 @@ TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
               "FUNCTION " +
               FSchemaName + ".die()");
   Add(*E, "10");
-  // While the post of "slow" sleeps on the server, Holder queues for the writers' lock (and gets it
-  // when that post has committed) and the post's connection is cut: the post is stored, but its
-  // engine never hears so. The engine's look for the outcome then waits behind Holder until it is
-  // cancelled or its wait for the lock runs out, so it ends without an answer.
+  // The post of "slow" is stored, but the proxy holds the server's answer and then cuts the
+  // engine's side: the engine never hears so. Holder takes the writers' lock once the post has
+  // committed, so the engine's look for the outcome waits behind it until it is cancelled or its
+  // time runs out, and ends without an answer.
   const struct {
     const char* Ending;
     bool Cancel;
+    const char* Warm;  // a post before, which prepares the post on the connection of the moment
     const char* Slow;  // the key of the stored post whose outcome stays unknown
     const char* Die;   // the key of the next post, which is not stored
     const char* Cause;
   } Cases[] = {
-      {"the look is cancelled", true, "20", "30",
+      {"the look is cancelled", true, "15", "20", "30",
        "the engine's look for it in the change log failed (ERROR: canceling statement due to user request)"},
-      {"the lock is not granted in time", false, "40", "50",
-       "another user or program held the change log locked for 30 seconds while the engine waited to look "
-       "for it"},
+      {"the lock is not granted in time", false, "35", "40", "50",
+       "another user or program held the change log locked until the engine's 2 seconds to look for it there "
+       "ran out"},
   };
   std::string Stored = "10";
   for (const auto& C : Cases) {
@@ -787,13 +706,15 @@ TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
     const std::string WaitingForTheLog = "FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> " +
                                          HolderPid + " AND query LIKE 'LOCK TABLE%qf_log_customer%'";
     bool Staged = false;
+    Add(*E, C.Warm);
+    Proxy.Hold(false, true);
     std::thread Stage([&] {
-      if (!WaitFor(Watch, "SELECT count(*) > 0 FROM pg_stat_activity WHERE wait_event = 'PgSleep'")) return;
-      PQclear(PQexec(Holder, "BEGIN"));
-      PQsendQuery(Holder, "LOCK TABLE qf_log_customer IN SHARE ROW EXCLUSIVE MODE");
-      if (!WaitFor(Watch, "SELECT wait_event_type = 'Lock' FROM pg_stat_activity WHERE pid = " + HolderPid))
+      if (!WaitFor(Watch,
+                   std::string("SELECT count(*) > 0 FROM customer WHERE \"CustNo\" = '") + C.Slow + "'"))
         return;
-      CutConnections({Watch, Holder});
+      PQclear(PQexec(Holder, "BEGIN"));
+      PQclear(PQexec(Holder, "LOCK TABLE qf_log_customer IN SHARE ROW EXCLUSIVE MODE"));
+      Proxy.CutClients();
       if (!WaitFor(Watch, "SELECT count(*) > 0 " + WaitingForTheLog)) return;
       if (C.Cancel) PQclear(PQexec(Watch, ("SELECT pg_cancel_backend(pid) " + WaitingForTheLog).c_str()));
       Staged = true;
@@ -803,7 +724,6 @@ TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
     E->SetFieldValue("Company", "slow");
     const std::string Unknown = ErrorOf([&] { E->Post(); });
     Stage.join();
-    while (PGresult* R = PQgetResult(Holder)) PQclear(R);
     PQclear(PQexec(Holder, "ROLLBACK"));
     PQfinish(Holder);
     PQfinish(Watch);
@@ -824,7 +744,7 @@ TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
     EXPECT_NE(Lost.find("and the server did not store it"), std::string::npos) << Lost;
     E->Cancel();
     // The stored "slow" shows as another user's change, at its own key.
-    Stored += std::string(",") + C.Slow;
+    Stored += std::string(",") + C.Warm + "," + C.Slow;
     E->First();
     EXPECT_EQ(Column(*E), Stored);
     auto Again = OpenEngine();
