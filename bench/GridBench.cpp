@@ -10,6 +10,10 @@
 // grid_jump_1m: the navigator's Last, painted, then a jump to the middle record, painted; the peer
 //   scrolls to its last row and then to the middle rows, fetching the rows up to there as its
 //   model must (the SQLite driver gives no row count, so the model reads on in fetchMore steps).
+// grid_wheel_1m: from the first record, 100 mouse-wheel notches towards the person over a row of
+//   the grid, each delivered to the widget under the mouse and painted before the next; the grid
+//   moves its window and the current record by 3 records a notch. The peer gets the same 100
+//   notches over its rows and scrolls by its default 3 rows a notch, fetching rows as it goes.
 // Both sides show the same rectangle: the same size, row height, header height and column widths.
 // Timed workloads take the median of three runs; the peer's model is selected anew before each.
 // Progress goes to standard error.
@@ -21,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +56,7 @@ using bench::Print;
 using bench::TClock;
 
 constexpr int Steps = 1000;
+constexpr int WheelNotches = 100;
 constexpr int ViewWidth = 1000;
 constexpr int ViewHeight = 310;
 constexpr int RowHeight = 26;
@@ -146,14 +152,29 @@ struct TPeerView {
   QTableView View;
 };
 
+// One wheel notch (Notches < 0: towards the person) at At in Window, delivered as the platform
+// delivers a turn: to the widget under the mouse, then to each parent in turn while it is left
+// unused, up to the window. A sent wheel event, unlike the platform's own, is not passed on by Qt.
+void TurnWheel(QWidget* Window, QPoint At, int Notches) {
+  QWidget* Under = Window->childAt(At);
+  const QPointF Global = Window->mapToGlobal(QPointF(At));
+  for (QWidget* W = Under != nullptr ? Under : Window; W != nullptr; W = W->isWindow() ? nullptr : W->parentWidget()) {
+    QWheelEvent Wheel(W->mapFromGlobal(Global), Global, QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &Wheel);
+    if (Wheel.isAccepted()) return;
+  }
+}
+
 // Both sides show the same records: the first and the last row of our window and the peer's
-// rows in sight, with the current row.
-bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where) {
+// rows in sight, with the current row unless only the rows in sight are compared.
+bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where, bool WithCurrent = true) {
   const int OurTop = std::stoi(Ours.Grid->Columns()->GetCell(0, 0)->CellText());
   const QString PeerTop = Peer.Model->index(Peer.TopRow(), 0).data().toString();
   const QString PeerCurrent = Peer.Model->index(Peer.CurrentRow(), 0).data().toString();
   const std::string OurCurrent = Ours.Grid->Columns()->GetCell(0, std::max(0, Ours.CurrentRow()))->CellText();
-  if (std::to_string(OurTop) == PeerTop.toStdString() && OurCurrent == PeerCurrent.toStdString()) return true;
+  if (std::to_string(OurTop) == PeerTop.toStdString() && (!WithCurrent || OurCurrent == PeerCurrent.toStdString()))
+    return true;
   std::fprintf(stderr, "%s: ours top %d current %s, peer top %s current %s\n", Where, OurTop, OurCurrent.c_str(),
                PeerTop.toStdString().c_str(), PeerCurrent.toStdString().c_str());
   return false;
@@ -272,6 +293,60 @@ int main(int argc, char** argv) {
       return MsSince(T);
     });
     Print("grid_jump_1m", JumpOurs, JumpPeer);
+
+    // The mouse stands over the middle of the sixth row, the same place on both sides.
+    QWidget* OurWindow = WidgetOf(Ours.Form.get());
+    QWidget* OverCell = WidgetOf(Ours.Grid->Columns()->GetCell(2, 5));
+    const QPoint OurAt = OverCell->mapTo(OurWindow, OverCell->rect().center());
+    const QPoint PeerAt = OverCell->mapTo(WidgetOf(Ours.Grid), OverCell->rect().center());
+    auto OurWheel = [&] {
+      for (int I = 0; I < WheelNotches; ++I) {
+        TurnWheel(OurWindow, OurAt, -1);
+        PaintPending();
+      }
+    };
+    auto PeerWheel = [&] {
+      for (int I = 0; I < WheelNotches; ++I) {
+        TurnWheel(&Peer.View, PeerAt, -1);
+        PaintPending();
+      }
+    };
+    {  // what one notch paints, and that both sides end on the same rows
+      OurStart();
+      PeerStart();
+      long OurPaints = 0, PeerPaints = 0;
+      {
+        TPaintCounter Counter;
+        OurWheel();
+        OurPaints = Counter.Count;
+      }
+      {
+        TPaintCounter Counter;
+        PeerWheel();
+        PeerPaints = Counter.Count;
+      }
+      std::printf("# paint events per wheel notch: ours %.1f, peer %.1f\n",
+                  static_cast<double>(OurPaints) / WheelNotches, static_cast<double>(PeerPaints) / WheelNotches);
+      if (!SameRows(Ours, Peer, "after the wheel", false)) ++Failures;
+    }
+    if (Peer.TopRow() != 3 * WheelNotches) {
+      std::fprintf(stderr, "after the wheel: peer top row %d, not %d\n", Peer.TopRow(), 3 * WheelNotches);
+      ++Failures;
+    }
+    std::fprintf(stderr, "timing grid_wheel_1m ...\n");
+    const double WheelOurs = Median3([&] {
+      OurStart();
+      const auto T = TClock::now();
+      OurWheel();
+      return MsSince(T);
+    });
+    const double WheelPeer = Median3([&] {
+      PeerStart();
+      const auto T = TClock::now();
+      PeerWheel();
+      return MsSince(T);
+    });
+    Print("grid_wheel_1m", WheelOurs, WheelPeer);
   }
   Application->Finalize();
   if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
