@@ -31,24 +31,13 @@ set(QF_PACKAGE_LAYERS
     qf_controls:controls:controls
     qf_grid:grid:grid)
 
-# Headers that stay inside their layer: the Qt bridge (*_p.h everywhere), the Paradox file access
-# (it includes pxlib's header) and the record engine's internals. A program reaches the record
-# engine through RecordEngine.h (registration), Schema.h, RecordStore.h (bulk import),
-# AccessRules.h and FilterCommand.h.
-set(QF_PRIVATE_HEADERS
-    platform/desktopdb/ParadoxFile.h
-    platform/desktopdb/ParadoxLayout.h
-    platform/recordengine/Engine.h
-    platform/recordengine/FileText.h
-    platform/recordengine/KeyCodec.h
-    platform/recordengine/PgStore.h
-    platform/recordengine/RecordTable.h
-    platform/recordengine/RecordView.h
-    platform/recordengine/Sqlite.h
-    platform/recordengine/SqliteStore.h
-    platform/recordengine/Utf8Text.h
-    platform/recordengine/ValueOrder.h
-    platform/recordengine/ViewList.h)
+# Public headers: every header of a layer's folder except the Qt bridge (*_p.h), and of the
+# record engine and the desktop table only those listed here, because their other headers are
+# internals (the stores, the view, the Paradox file access) that include libpq's or pxlib's
+# headers. A program reaches the record engine through RecordEngine.h (registration), Schema.h,
+# RecordStore.h (bulk import), AccessRules.h and FilterCommand.h.
+set(QF_PUBLIC_HEADERS_platform/recordengine AccessRules.h FilterCommand.h RecordEngine.h RecordStore.h Schema.h)
+set(QF_PUBLIC_HEADERS_platform/desktopdb CodePage.h DatabaseAliases.h Table.h TableData.h)
 
 set(_qf_targets)
 set(_qf_folders)
@@ -77,9 +66,12 @@ target_link_libraries(qf_components INTERFACE ${_qf_targets})
 # compiles every installed header.
 set(QF_PUBLIC_HEADERS)
 foreach(_folder ${_qf_folders})
-  file(GLOB _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
-  list(FILTER _headers EXCLUDE REGEX "_p\\.h$")
-  list(REMOVE_ITEM _headers ${QF_PRIVATE_HEADERS})
+  if(DEFINED QF_PUBLIC_HEADERS_${_folder})
+    list(TRANSFORM QF_PUBLIC_HEADERS_${_folder} PREPEND ${_folder}/ OUTPUT_VARIABLE _headers)
+  else()
+    file(GLOB _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
+    list(FILTER _headers EXCLUDE REGEX "_p\\.h$")
+  endif()
   list(APPEND QF_PUBLIC_HEADERS ${_headers})
   list(TRANSFORM _headers PREPEND ${CMAKE_SOURCE_DIR}/)
   install(FILES ${_headers} DESTINATION ${QF_INSTALL_INCLUDEDIR}/${_folder} COMPONENT Development)

@@ -89,12 +89,12 @@ TContactsForm::TContactsForm(TComponent* AOwner) : TForm(AOwner) {
   LabelStatus->SetBounds(320, 272, 200, 17);
 
   // snippet-begin: trigger
-  auto* NameRequired = static_cast<TDbProcItem*>(Contacts->DBMethods()->Add());
-  NameRequired->SetProcDescrip("Name required");
-  NameRequired->SetBeATrigger(true);
-  NameRequired->SetTriggerTime(trgBeforePost);
-  NameRequired->OnExecuteProc = [this](TDbProcItem*, std::string CallUser, bool& AbortNextStep) {
-    AbortNextStep = Trim(Contacts->FieldByName("Name")->AsString()).empty();
+  auto* KeepContacts = static_cast<TDbProcItem*>(Contacts->DBMethods()->Add());
+  KeepContacts->SetProcDescrip("Only a supervisor deletes contacts");
+  KeepContacts->SetBeATrigger(true);
+  KeepContacts->SetTriggerTime(trgBeforeDelete);
+  KeepContacts->OnExecuteProc = [](TDbProcItem*, std::string CallUser, bool& AbortNextStep) {
+    AbortNextStep = CallUser != "Supervisor";
   };
   // snippet-end
 

@@ -1,7 +1,7 @@
 // TContactsForm: an address book on a table of its own, put together in code: a data set on the
 // contacts schema, its data source, a grid, a bound edit for the name, a status label and a
-// navigator. The form owns every component it creates. A before-post trigger refuses a contact
-// without a name; the status label follows every data change.
+// navigator. The form owns every component it creates. A before-delete trigger lets only the
+// access user "Supervisor" delete contacts; the status label follows every data change.
 //
 // TStoredContactsForm shows the same table from a stored form definition, the way a form
 // designed once and kept as text is loaded.

@@ -6,7 +6,7 @@
 // records beside it; --server keeps the records on a PostgreSQL server instead (CONNECTION as in
 // "service=contacts"). --stored opens the form from its stored definition instead of the one put
 // together in code. --check opens both forms offscreen, checks that their grids show the sample
-// contacts and that the trigger refuses a nameless contact, prints what it saw and exits.
+// contacts and that the trigger refuses the clerk's delete, prints what it saw and exits.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -45,13 +45,10 @@ int Check() {
 
   bool Refused = false;
   try {
-    Form->Contacts->Insert();
-    Form->Contacts->FieldByName("Id")->SetAsString("999");
-    Form->Contacts->Post();
+    Form->Contacts->Delete();  // the access user is "Clerk": the trigger stops the delete
   } catch (const Exception& E) {
-    Refused = true;
-    std::cout << "a contact without a name is refused: " << E.what() << "\n";
-    Form->Contacts->Engine()->Cancel();
+    Refused = Form->Contacts->RecordCount() == 12;
+    std::cout << "the clerk's delete is refused: " << E.what() << "\n";
   }
 
   auto* Stored = new TStoredContactsForm(Application);
@@ -61,7 +58,7 @@ int Check() {
   std::cout << "stored form shows " << Stored->Grid->GetRowCount() << " rows: " << InStored << "\n";
 
   const bool Ok = InCode == Expected && InStored == Expected && Refused;
-  if (!Ok) std::cout << "expected the rows: " << Expected << (Refused ? "" : "; and the nameless contact refused") << "\n";
+  if (!Ok) std::cout << "expected the rows: " << Expected << (Refused ? "" : "; and the clerk's delete refused") << "\n";
   return Ok ? 0 : 1;
 }
 
@@ -97,9 +94,9 @@ int main(int argc, char** argv) {
   }
 
   // snippet-begin: errors
-  // An exception that leaves an event handler (a refused post from the navigator's Post, say)
-  // is caught where the event entered the program and shown in the error dialog; a program that
-  // wants more than the dialog assigns OnException.
+  // An exception that leaves an event handler (the trigger refusing a person's click on the
+  // navigator's Delete) is caught where the event entered the program and shown in the error
+  // dialog; a program that wants more than the dialog assigns OnException.
   Application->OnException = [](TObject*, const std::exception& E) {
     std::cerr << "Address book: " << E.what() << "\n";
     Application->ShowException(E);

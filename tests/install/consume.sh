@@ -48,11 +48,16 @@ int main(int argc, char** argv) {
   CoInitialize();
   RegisterRecordEngine();
   Application->Initialize(argc, argv);
-  TQorFileDataSet Contacts(nullptr);
-  Contacts.SetSchemaFileName(argv[1]);
-  Contacts.SetActive(true);
-  std::cout << "probe: " << Contacts.RecordCount() << " contacts\n";
-  return Contacts.RecordCount() == 12 ? 0 : 1;
+  int Count = -1;
+  {
+    TQorFileDataSet Contacts(nullptr);
+    Contacts.SetSchemaFileName(argv[1]);
+    Contacts.SetActive(true);
+    Count = Contacts.RecordCount();
+  }
+  Application->Finalize();
+  std::cout << "probe: " << Count << " contacts" << std::endl;
+  return Count == 12 ? 0 : 1;
 }
 CPP
 # The guide's command, with this build's compiler and flags in place of g++.
