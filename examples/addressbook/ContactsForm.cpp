@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+// snippet-begin: includes
 #include "controls/DataAwareClasses.h"
 #include "controls/QorFileDBEdit.h"
 #include "controls/QorFileDBNavigator.h"
@@ -15,6 +16,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
+// snippet-end
 
 std::string WriteContactsSchema(const std::string& Folder, const std::string& Location) {
   namespace fs = std::filesystem;
