@@ -21,6 +21,11 @@ std::string PgOneLine(const char* Message) {
   return R;
 }
 
+std::string PgSeconds(int Ms) {
+  const int S = (Ms + 999) / 1000;
+  return std::to_string(S) + (S == 1 ? " second" : " seconds");
+}
+
 TPgParams& TPgParams::Array(Oid ElementType, const std::vector<std::string_view>& Elements) {
   size_t Size = 20;
   for (std::string_view E : Elements) Size += 4 + E.size();
@@ -124,12 +129,15 @@ TPgConnection::TPgConnection(const TSchema& Schema, const TPgLimits& Limits)
   }
   // A database that keeps its texts in another encoding (or in none, SQL_ASCII) would store
   // and count characters differently from the schema's sizes.
-  const char* Encoding = PQparameterStatus(FConn, "server_encoding");
-  if (!Encoding || std::strcmp(Encoding, "UTF8") != 0)
-    throw EEngineError(
-        Server() + " keeps the texts of its database in the encoding " + (Encoding ? Encoding : "(unknown)") +
-        "; the record engine needs a database in UTF8, where every character is stored and counted "
-        "as itself. Use a database created with ENCODING 'UTF8'");
+  const char* Reported = PQparameterStatus(FConn, "server_encoding");
+  const std::string Encoding = Reported ? Reported : "(unknown)";
+  if (Encoding != "UTF8") {
+    PQfinish(FConn);
+    FConn = nullptr;
+    throw EEngineError(Server() + " keeps the texts of its database in the encoding " + Encoding +
+                       "; the record engine needs a database in UTF8, where every character is stored and "
+                       "counted as itself. Use a database created with ENCODING 'UTF8'");
+  }
   // No statement waits without limit, not even the first: an Open that meets another program's
   // lock fails as busy instead of hanging (and of holding up every other table's Open behind the
   // lock that makes creation take turns); a statement the server works on for too long is
@@ -168,7 +176,7 @@ PGconn* TPgConnection::Connect(TClock::time_point Until, std::string& Why) const
       if (Ready < 0 && errno == EINTR) continue;
     }
     if (Ready <= 0) {
-      Why = "the server did not answer within " + Seconds(FLimits.ConnectMs) + " seconds";
+      Why = "the server did not answer within " + PgSeconds(FLimits.ConnectMs);
       return C;
     }
     State = PQconnectPoll(C);
@@ -182,13 +190,13 @@ void TPgConnection::SetUp() {
   PQsetNoticeProcessor(
       FConn, [](void*, const char*) {}, nullptr);
   for (const std::string& S : FSettings) Exec(S);
-  FBackend = TPgBackend();
-  const TPgResult Me =
-      Run("SELECT pg_backend_pid()::bigint, (extract(epoch FROM backend_start) * 1000000)::bigint FROM "
-          "pg_stat_activity "
-          "WHERE pid = pg_backend_pid()",
-          TPgParams());
-  if (Me.Rows() == 1 && !Me.IsNull(0, 1)) FBackend = {Me.Int(0, 0), Me.Int(0, 1)};
+  // The start shows only to a user with the rights of the session's login role (a session that
+  // works as another role may lack them); without it the process id alone names the backend.
+  const TPgResult Me = Run(
+      "SELECT pg_backend_pid()::bigint, (SELECT (extract(epoch FROM backend_start) * 1000000)::bigint FROM "
+      "pg_stat_activity WHERE pid = pg_backend_pid())",
+      TPgParams());
+  FBackend = {Me.Int(0, 0), Me.IsNull(0, 1) ? 0 : Me.Int(0, 1)};
 }
 
 bool TPgConnection::Connected() const {
@@ -233,10 +241,10 @@ PGresult* TPgConnection::Await(int Sent) {
   auto GiveUp = [&] {
     // The server may be stopped or out of reach: the session is given up, and a write sent in
     // it is left to the look that settles it.
-    FLostWhy = FCap <= Until && TClock::now() >= FCap
-                   ? "the server did not answer in the time left"
-                   : "the server did not answer within " +
-                         Seconds(FLimits.StatementMs + FLimits.AnswerGraceMs) + " seconds";
+    FLostWhy =
+        FCap <= Until && TClock::now() >= FCap
+            ? "the server did not answer in the time left"
+            : "the server did not answer within " + PgSeconds(FLimits.StatementMs + FLimits.AnswerGraceMs);
     shutdown(PQsocket(FConn), SHUT_RDWR);
   };
   for (int Flushed = PQflush(FConn); Flushed > 0; Flushed = PQflush(FConn)) {
@@ -337,8 +345,8 @@ void TPgConnection::Fail(const TPgResult& R) const {
   FLastError = PgOneLine(Message);
   if (Code == "57014" && FLastError.find("statement timeout") != std::string::npos)
     throw EEngineError(Server() + " did not finish a request of the record engine within " +
-                       Seconds(FLimits.StatementMs) +
-                       " seconds and cancelled it. Nothing was changed; try again in a moment");
+                       PgSeconds(FLimits.StatementMs) +
+                       " and cancelled it. Nothing was changed; try again in a moment");
   throw EEngineError(Server() + " refused a request of the record engine: " + FLastError);
 }
 

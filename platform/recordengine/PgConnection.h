@@ -47,6 +47,8 @@ inline void PgPutInt8(char* P, int64_t Value) {
 
 // libpq's messages end in a line break and may hold several lines: one line for ours.
 std::string PgOneLine(const char* Message);
+// "1 second", "12 seconds": a limit in milliseconds for a message, rounded up.
+std::string PgSeconds(int Ms);
 
 // Parameters of one statement, every one in binary form.
 class TPgParams {
@@ -133,7 +135,7 @@ struct EPgUniqueViolation {
 };
 
 // The server process that serves a session, told apart from a later one with the same process
-// id by its start (microseconds since 1970).
+// id by its start (microseconds since 1970; 0 when the server did not show it).
 struct TPgBackend {
   int64_t Pid = 0;
   int64_t Started = 0;

@@ -114,7 +114,7 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
   };
   using TClock = std::chrono::steady_clock;
   const int LimitMs = Limits().InDoubtMs;
-  const std::string Limit = std::to_string((LimitMs + 999) / 1000);
+  const std::string Limit = PgSeconds(LimitMs);
   const TClock::time_point Deadline = TClock::now() + std::chrono::milliseconds(LimitMs);
   const TPgBackend Old = FDb->Backend();
   const TPgConnection::TCap Cap(*FDb, Deadline);  // no wait for the server outlasts the settle
@@ -126,30 +126,30 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
           std::min<TClock::duration>(std::chrono::milliseconds(100), Deadline - TClock::now()));
       continue;
     }
+    std::string Refused;
     try {
-      if (!Ended) {
-        std::string Refused;
-        Ended = EndBrokenSession(Old, Deadline, Refused);
-        if (!Refused.empty()) throw Unknown(Refused);
-        if (!Ended) break;  // the time ran out while the server ended it
-      }
-      // The server's own wait for the lock ends a little before the engine stops listening, so
-      // that its answer still arrives on a connection the engine keeps.
-      const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count() - 200;
-      if (Left <= 0) break;
-      TPgTransaction Check(*FDb);
-      FDb->Exec("SET LOCAL lock_timeout = " + std::to_string(Left));
-      FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
-      const TPgResult Own =
-          FDb->Run("SELECT seq, rid FROM " + FLog + " WHERE origin = $1 AND seq > $2 ORDER BY seq LIMIT 1",
-                   TPgParams().Int(FOrigin).Int(FOwnSeq));
-      Check.Commit();
-      if (Own.Rows() == 1) {
-        Seq = Own.Int(0, 0);
-        TLogEntry E;
-        E.Rid = Own.Int(0, 1);
-        Verdict.Reached = true;
-        return E;
+      if (!Ended) Ended = EndBrokenSession(Old, Deadline, Refused);
+      if (!Ended && Refused.empty()) break;  // the time ran out while the server ended it
+      if (Ended) {
+        // The server's own wait for the lock ends a little before the engine stops listening, so
+        // that its answer still arrives on a connection the engine keeps.
+        const auto Left =
+            std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count() - 200;
+        if (Left <= 0) break;
+        TPgTransaction Check(*FDb);
+        FDb->Exec("SET LOCAL lock_timeout = " + std::to_string(Left));
+        FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
+        const TPgResult Own =
+            FDb->Run("SELECT seq, rid FROM " + FLog + " WHERE origin = $1 AND seq > $2 ORDER BY seq LIMIT 1",
+                     TPgParams().Int(FOrigin).Int(FOwnSeq));
+        Check.Commit();
+        if (Own.Rows() == 1) {
+          Seq = Own.Int(0, 0);
+          TLogEntry E;
+          E.Rid = Own.Int(0, 1);
+          Verdict.Reached = true;
+          return E;
+        }
       }
     } catch (const EPgUniqueViolation&) {
       throw Unknown("the engine's look for it in the change log was refused");
@@ -157,17 +157,17 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
       if (!FDb->Connected()) continue;  // lost again: connect anew while there is time
       if (FDb->LastState() == "55P03")
         throw Unknown("another user or program held the change log locked until the engine's " + Limit +
-                      " seconds to look for it there ran out");
+                      " to look for it there ran out");
       throw Unknown("the engine's look for it in the change log failed (" + FDb->LastError() + ")");
     }
+    if (!Refused.empty()) throw Unknown(Refused);
     Verdict.Reached = true;
     throw EEngineError("The connection to " + FDb->Server("the") +
                        " broke while the change was being stored, and the server did not store it. The "
                        "connection is back; post the change again");
   }
-  throw Unknown(Ended ? "the engine could not look for it in the change log within " + Limit + " seconds"
-                      : "the server could not be reached, or did not end the broken session, within " +
-                            Limit + " seconds",
+  throw Unknown(Ended ? "the engine could not look for it in the change log within " + Limit
+                      : "the server could not be reached, or did not end the broken session, within " + Limit,
                 "; close the table and open it again once the server can be reached");
 }
 
@@ -180,7 +180,7 @@ bool TPgStore::EndBrokenSession(const TPgBackend& Old, std::chrono::steady_clock
   // The process is told apart from a later one with the same id by its start. A session of
   // another role whose statistics this user may not see shows no start: it may be the old one.
   const std::string Match =
-      " FROM pg_stat_activity WHERE pid = $1 AND (backend_start IS NULL OR "
+      " FROM pg_stat_activity WHERE pid = $1 AND (backend_start IS NULL OR $2 = 0 OR "
       "(extract(epoch FROM backend_start) * 1000000)::bigint = $2)";
   try {
     FDb->Run("SELECT pg_terminate_backend(pid)" + Match, TPgParams().Int(Old.Pid).Int(Old.Started));

@@ -403,6 +403,35 @@ TEST_P(EngineContract, FiltersCountAndPositionFollowAnotherEnginesPosts) {
   EXPECT_EQ(B->GetFieldValue("CustNo").ToString(), "4510");
 }
 
+TEST_P(EngineContract, FieldNamesThatDifferOnlyInLetterCaseNameOneField) {
+  auto A = OpenEngine("A");
+  Add(*A, "1", "Co1", "Kaohsiung");
+  // Another program spells the fields otherwise, and adds one (on SQLite, in the same file).
+  WriteSchema(std::string("table customer\n") + (FDataLine.empty() ? "data customer.sqlite\n" : "") +
+                  "field custno 8 key\nfield COMPANY 40\nfield city 20\nfield Phone 15\n",
+              "other.SFD");
+  auto B = NewEngine("B", "other.SFD");
+  B->Open();
+  EXPECT_EQ(Column(*B, "COMPANY"), "Co1");
+  B->Edit();
+  B->SetFieldValue("COMPANY", "by B");
+  B->SetFieldValue("Phone", "555");
+  B->Post();
+  Add(*B, "2", "Co2 by B", "Taipei");
+  A->First();
+  EXPECT_EQ(Column(*A, "Company"), "by B,Co2 by B");
+  Change(*A, 2, "City", "Kaohsiung");
+  B->First();
+  EXPECT_EQ(Column(*B, "city"), "Kaohsiung,Kaohsiung");
+  EXPECT_EQ(Column(*B, "phone"), "555,");
+  B->AddFilterCommand("north,CITY,1,9,=,Kaohsiung,");
+  B->SetFiltered(true);
+  EXPECT_EQ(B->GetRecordCount().ToInteger(), 2);
+  auto C = NewEngine("C", "other.SFD");
+  C->Open();
+  EXPECT_EQ(Column(*C, "Company"), "by B,Co2 by B");
+}
+
 // ---- Only on a server ---------------------------------------------------------------------------
 
 TEST_F(PgEngine, AServerThatCannotBeReachedIsNamedWithTheCause) {
