@@ -158,7 +158,8 @@ struct TPeerView {
 void TurnWheel(QWidget* Window, QPoint At, int Notches) {
   QWidget* Under = Window->childAt(At);
   const QPointF Global = Window->mapToGlobal(QPointF(At));
-  for (QWidget* W = Under != nullptr ? Under : Window; W != nullptr; W = W->isWindow() ? nullptr : W->parentWidget()) {
+  for (QWidget* W = Under != nullptr ? Under : Window; W != nullptr;
+       W = W->isWindow() ? nullptr : W->parentWidget()) {
     QWheelEvent Wheel(W->mapFromGlobal(Global), Global, QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(W, &Wheel);
@@ -173,7 +174,8 @@ bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where, bool 
   const QString PeerTop = Peer.Model->index(Peer.TopRow(), 0).data().toString();
   const QString PeerCurrent = Peer.Model->index(Peer.CurrentRow(), 0).data().toString();
   const std::string OurCurrent = Ours.Grid->Columns()->GetCell(0, std::max(0, Ours.CurrentRow()))->CellText();
-  if (std::to_string(OurTop) == PeerTop.toStdString() && (!WithCurrent || OurCurrent == PeerCurrent.toStdString()))
+  if (std::to_string(OurTop) == PeerTop.toStdString() &&
+      (!WithCurrent || OurCurrent == PeerCurrent.toStdString()))
     return true;
   std::fprintf(stderr, "%s: ours top %d current %s, peer top %s current %s\n", Where, OurTop, OurCurrent.c_str(),
                PeerTop.toStdString().c_str(), PeerCurrent.toStdString().c_str());
@@ -326,7 +328,8 @@ int main(int argc, char** argv) {
         PeerPaints = Counter.Count;
       }
       std::printf("# paint events per wheel notch: ours %.1f, peer %.1f\n",
-                  static_cast<double>(OurPaints) / WheelNotches, static_cast<double>(PeerPaints) / WheelNotches);
+                  static_cast<double>(OurPaints) / WheelNotches,
+                  static_cast<double>(PeerPaints) / WheelNotches);
       if (!SameRows(Ours, Peer, "after the wheel", false)) ++Failures;
     }
     if (Peer.TopRow() != 3 * WheelNotches) {
