@@ -209,14 +209,19 @@ int TPgConnection::Socket() const {
   return PQstatus(FConn) == CONNECTION_OK ? PQsocket(FConn) : -1;
 }
 
-bool TPgConnection::TakeNotices(void (*Notice)(void*, int), void* Context) {
-  std::lock_guard Hold(FLock);
-  if (!FConn || !PQconsumeInput(FConn)) return false;
+TPgConnection::TNoticeRead TPgConnection::TakeNotices(bool Wait, bool& Other) {
+  std::unique_lock Hold(FLock, std::defer_lock);
+  if (Wait)
+    Hold.lock();
+  else if (!Hold.try_lock())
+    return TNoticeRead::Busy;
+  if (!FConn || !PQconsumeInput(FConn)) return TNoticeRead::Broken;
+  const int Own = PQbackendPID(FConn);
   while (PGnotify* N = PQnotifies(FConn)) {
-    Notice(Context, N->be_pid);
+    if (N->be_pid != Own) Other = true;
     PQfreemem(N);
   }
-  return true;
+  return TNoticeRead::Read;
 }
 
 TPgConnection::TClock::time_point TPgConnection::AnswerDeadline() const {

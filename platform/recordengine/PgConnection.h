@@ -204,11 +204,12 @@ class TPgConnection {
   const TPgBackend& Backend() const { return FBackend; }
 
   // The socket notices arrive on (-1 while there is no connection), and the reading of them:
-  // takes what the server has sent without waiting and calls Notice with each notice's sender;
-  // false when the connection is found broken. Both may be called from any thread.
+  // takes what the server has sent without waiting for it, and notes in Other whether a notice
+  // came from another session. Without Wait it reads nothing while another thread uses the
+  // connection (Busy). Both may be called from any thread.
+  enum class TNoticeRead { Read, Busy, Broken };
   int Socket() const;
-  bool TakeNotices(void (*Notice)(void* Context, int SenderPid), void* Context);
-  int OwnPid() const { return PQbackendPID(FConn); }
+  TNoticeRead TakeNotices(bool Wait, bool& Other);
 
   // The server's code of the error the last failed request reported ("55P03" for a lock that
   // was not granted in time), empty when the server gave none.

@@ -13,12 +13,17 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/PgConnection.h"
 
-// Reads the notices of one store while its engine is idle: a thread that sleeps in poll() on the
-// connection's socket and on a pipe that wakes it to stop. Each wake drains what arrived (the
-// store's lock makes it wait for a request of the engine in progress); a connection found broken
-// is looked at again every half second, until the engine has made a new one.
+// Reads the notices of one store while its engine is idle: a thread that wakes every TickMs
+// (or to stop, by a pipe) and, when notices wait on the connection's socket and the engine is
+// not using the connection, drains them, a bounded number of reads a tick. A tick rather than a
+// wake for every byte on the socket: the answers to the engine's own requests arrive there too,
+// and a wake for each would cost the engine's reads their speed. So the server holds back at
+// most a tick's notices for this session, and the watcher never waits for the engine.
 class TPgNoticeWatcher {
  public:
+  static constexpr int TickMs = 100;
+  static constexpr int ReadsPerTick = 64;
+
   explicit TPgNoticeWatcher(TPgStore& Store) : FStore(Store) {
     if (pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0)
       throw EEngineError("The record engine cannot watch for notices: no pipe");
@@ -38,12 +43,17 @@ class TPgNoticeWatcher {
  private:
   void Run() {
     for (;;) {
-      const int Socket = FStore.NoticeSocket();
-      pollfd P[2] = {{FWake[0], POLLIN, 0}, {Socket, POLLIN, 0}};
-      if (poll(P, Socket >= 0 ? 2 : 1, Socket >= 0 ? -1 : 500) < 0 && errno != EINTR) return;
-      if (P[0].revents) return;
-      if (Socket >= 0 && P[1].revents) FStore.DrainNotices();
+      pollfd Wake{FWake[0], POLLIN, 0};
+      const int Ready = poll(&Wake, 1, TickMs);
+      if (Ready < 0 && errno != EINTR) return;
+      if (Ready > 0) return;
+      for (int Reads = 0; Reads < ReadsPerTick && Waiting(); ++Reads)
+        if (!FStore.DrainNotices()) break;
     }
+  }
+  bool Waiting() const {
+    pollfd P{FStore.NoticeSocket(), POLLIN, 0};
+    return P.fd >= 0 && poll(&P, 1, 0) > 0;
   }
 
   TPgStore& FStore;
@@ -173,25 +183,17 @@ bool TPgStore::MayHaveChanges() const {
   return FNoticed || std::chrono::steady_clock::now() - FLastLook >= LookInterval;
 }
 
-bool TPgStore::TakeNotices() const {
-  struct TSeen {
-    int Own;
-    bool Other = false;
-  } Seen{FDb->OwnPid()};
-  const bool Read = FDb->TakeNotices(
-      [](void* Context, int Sender) {
-        auto& S = *static_cast<TSeen*>(Context);
-        if (Sender != S.Own) S.Other = true;  // not our own writes
-      },
-      &Seen);
+bool TPgStore::TakeNotices(bool Wait) const {
+  bool Other = false;  // not our own writes
+  const TPgConnection::TNoticeRead Read = FDb->TakeNotices(Wait, Other);
   // A connection found broken: the next read reports the fault.
-  if (Seen.Other || !Read) FNoticed = true;
-  return Seen.Other;
+  if (Other || Read == TPgConnection::TNoticeRead::Broken) FNoticed = true;
+  return Read == TPgConnection::TNoticeRead::Read;
 }
 
 int TPgStore::NoticeSocket() const { return FDb->Socket(); }
 
-bool TPgStore::DrainNotices() { return TakeNotices(); }
+bool TPgStore::DrainNotices() { return TakeNotices(false); }
 
 bool TPgStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition) {
   Out.clear();

@@ -104,8 +104,11 @@ class TPgStore final : public TRecordStore {
   std::string IntegrityCheck() override;
 
   // The socket the server's notices arrive on (-1 while there is none), and the reading of
-  // what arrived, without waiting: true when another program's write was noticed. Both may be
-  // called from any thread; the watcher calls them.
+  // what arrived there, without waiting for the server or for a request of the engine in
+  // progress (false when it read nothing for that, or the connection is broken). A notice of
+  // another program's write makes the next move read the change log; the view never moves here.
+  // Both may be called from any thread: the store's watcher calls them while the engine is idle,
+  // and a program's event loop may as well.
   int NoticeSocket() const;
   bool DrainNotices();
 
@@ -140,9 +143,9 @@ class TPgStore final : public TRecordStore {
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t LogMax();
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
-  // Reads what the server sent without waiting and notes notices of other connections' writes
-  // (true when there were any).
-  bool TakeNotices() const;
+  // Reads what the server sent without waiting for it and notes notices of other connections'
+  // writes; without Wait, only when no other thread uses the connection. True when it read.
+  bool TakeNotices(bool Wait = true) const;
   // Repairs a log-number sequence that fell behind the log (a restore from a backup).
   void CheckLogNumbers();
   // After a broken write: ends the session it was sent in (Old), so that nothing still on its
