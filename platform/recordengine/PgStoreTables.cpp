@@ -95,7 +95,6 @@ void TPgStore::CreateOrCheckTables() {
           HaveName + " to use that table, or choose another name");
     return true;
   };
-  // The usual case, a table that matches its schema, takes no lock.
   // The columns keep the names the table was made with: another program's schema may spell a
   // field in other letter case, which names the same field, as on SQLite.
   auto UseColumns = [&](const std::string& Stored) {
@@ -104,6 +103,7 @@ void TPgStore::CreateOrCheckTables() {
     for (size_t I = 0; I < FSchema.Fields.size(); ++I)
       FColumnNames.push_back(Db.Quote(I < Names.size() ? Names[I] : FSchema.Fields[I].Name));
   };
+  // The usual case, a table that matches its schema, takes no lock.
   if (ReadMeta() && HaveSequence && TTableShape{HaveFields, HaveKeys, HaveSizes}.SameAs(Want) &&
       HaveSizes == WantSizes) {
     UseColumns(HaveFields);
