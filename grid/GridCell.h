@@ -99,7 +99,27 @@ class TGridCell : public TCustomPanel {
   int AskSaveRecord(int Target);
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Makes this data cell current and opens its editor, as a click on it does: a text typed into
+  // the current cell of the same row is kept in that cell, and leaving an edited row asks first.
+  void GoToCell();
+  // Tab and Shift+Tab walk through the cells of the row, and at its ends leave the grid to the
+  // form's next or previous control.
+  bool DoTabKey(bool GoForward) override;
+  // Over a title cell the mouse takes hold of a column's border (GridColumnSizing.cpp).
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
+  // A data cell keeps a ring of FocusFrameWidth pixels around its editor, where it shows the
+  // keyboard focus.
+  TRect AlignRect() const override;
+  static constexpr int FocusFrameWidth = 2;
+  // The keyboard focus is in the cell or in the editor inside it.
+  bool HoldsFocus() const;
+  void DoEnter() override;
+  void DoExit() override;
+  // The narrowest width that shows the cell's text uncut: a title with its margin, a data text
+  // with its own.
+  int TextFitWidth();
   // A title cell narrower than its title widens to fit it; gives the growth in pixels.
   int FitTitleWidth();
 
@@ -116,10 +136,20 @@ class TGridCell : public TCustomPanel {
   // Makes this cell the grid's current cell and repaints the old and the new current row.
   void MakeCurrent();
   void PlaceEditors();
+  // The column whose right border is within the mouse's reach at X of this title cell, or nullptr.
+  TColumnItem* SizedColumnAt(int X) const;
+  // A press on a border: starts resizing its column, or fits it on a double click; false when
+  // the press was not on a border.
+  bool TitleMouseDown(TMouseButton Button, TShiftState Shift, int X);
   void PaintTitle();
   void PaintData();
   void TypeKey(char32_t& Key);
   void EnterKey();
+  // Escape in an open editor of an edited or inserted record: puts back the cell's text from
+  // when the editor opened; with nothing to put back, cancels the record's edit or insert.
+  void EscapeKey();
+  // Sets the text of the editor that the column shows, with the caret after its last character.
+  void SetEditorText(const std::string& Text);
 
   TColumnItem* FColumn = nullptr;
   bool FIsTitleCell = false;
@@ -129,4 +159,8 @@ class TGridCell : public TCustomPanel {
   std::string FCellText;
   int FRecNo = -1;
   int FFilteredRecNo = -1;
+  // While a title border is dragged: the index of the column being resized (-1: none), and the
+  // distance from the mouse to that column's right border.
+  int FSizedColumn = -1;
+  int FSizeGrip = 0;
 };

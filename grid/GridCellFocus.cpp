@@ -193,6 +193,13 @@ int TGridCell::AskSaveFollowing(int Target) {
 }
 
 void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FIsTitleCell)
+    TitleMouseDown(Button, Shift, X);
+  else
+    GoToCell();
+}
+
+void TGridCell::GoToCell() {
   if (FIsTitleCell) return;
   TQorFileDBGrid* G = Grid();
   if (G == nullptr) return;
@@ -213,7 +220,7 @@ void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
       const int Target = Current->AskSaveFollowing(Clicked);
       TGridCell* Again =
           Clicked >= 1 ? G->BringRecordIntoView(Target, AtCol, AtRow) : G->Columns()->GetCell(AtCol, AtRow);
-      if (Again != nullptr) Again->MouseDown(Button, Shift, X, Y);
+      if (Again != nullptr) Again->GoToCell();
       return;
     }
   }
@@ -242,6 +249,18 @@ void TGridCell::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
     Source->KeepGridTops();
     Source->RefreshNavigators();
   }
+}
+
+bool TGridCell::DoTabKey(bool GoForward) {
+  TQorFileDBGrid* G = Grid();
+  if (FIsTitleCell || G == nullptr || FColumn == nullptr) return false;
+  const int Col = FColumn->Index() + (GoForward ? 1 : -1);
+  TGridCell* Target = Col >= 0 && Col < G->Columns()->Count() ? G->Columns()->GetCell(Col, FRow) : nullptr;
+  if (Target != nullptr)
+    Target->GoToCell();
+  else
+    G->SelectNextOutside(GoForward);
+  return true;
 }
 
 void TGridCell::ResyncEngine() {

@@ -50,6 +50,12 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
   if (FIsTitleCell) return;
   TQorFileDBGrid* G = Grid();
   if (G == nullptr) return;
+  // Ctrl+Tab leaves the grid at once (with Shift, backwards).
+  if (Key == VK_TAB && (Shift & ssCtrl) != 0) {
+    Key = 0;
+    G->SelectNextOutside((Shift & ssShift) == 0);
+    return;
+  }
   {
     TComponentWatch Self(this);
     Application->ProcessMessages();
@@ -155,22 +161,50 @@ void TGridCell::MoveToRecord(int To, int PreferredRow) {
   // No record to move to (the view's first or last one): an edit goes on.
   if (From < 1 || To == From) return;
   const int Target = StateIs(*Engine, "Edit") ? AskSaveRecord(To) : To;
-  if (TGridCell* Cell = G->BringRecordIntoView(Target, Col, PreferredRow)) {
-    G->ChangeCurrentCell(Cell);
-    Cell->FocusCell(false);
-    Source->SyncGridCells(G, Col, Cell->Row());
-  }
-  Source->KeepGridTops();
-  G->ResyncEngine();
-  Source->RefreshNavigators();
+  G->GoToRecord(Target, Col, PreferredRow);
 }
 
 void TGridCell::KeyPress(char32_t& Key) {
   if (FIsTitleCell || Grid() == nullptr) return;
-  if (Key == VK_RETURN)
+  IFileDataSet* Engine = BoundEngine();
+  if (Key == VK_RETURN) {
     EnterKey();
-  else
+  } else if (Key == VK_ESCAPE && Engine != nullptr && !Grid()->IsReadOnly() &&
+             (StateIs(*Engine, "Edit") || StateIs(*Engine, "Insert"))) {
+    Key = 0;
+    EscapeKey();
+  } else {
     TypeKey(Key);
+  }
+}
+
+void TGridCell::EscapeKey() {
+  TQorFileDBGrid* G = Grid();
+  IFileDataSet* Engine = BoundEngine();
+  if (G == nullptr || Engine == nullptr) return;
+  if (EditorText() != FCellText) {
+    SetEditorText(FCellText);
+    // The cell stays changed only by what it took in before the editor opened.
+    const std::string Field = Trim(FColumn->DataField());
+    FIsModify = !Field.empty() && FCellText != Engine->GetFieldValue(Field).ToString();
+    return;
+  }
+  Engine->Cancel();
+  if (TGridCell* Current = G->CurrentCell()) Current->FocusCell(true);
+  if (TQorFileDataSource* Source = BoundSource()) Source->RefreshNavigators();
+}
+
+void TGridCell::SetEditorText(const std::string& Text) {
+  TQorFileDBGrid* G = Grid();
+  if (FColumn->EditStyle() == CES_PickList) {
+    TComboBox* Combo = G->InplaceComboBox();
+    Combo->SetText(Text);
+    Combo->SetSelStart(static_cast<int>(Utf8Length(Text)));
+  } else {
+    TEdit* Edit = G->InplaceEdit();
+    Edit->SetText(Text);
+    Edit->SetSelStart(static_cast<int>(Utf8Length(Text)));
+  }
 }
 
 // Enter navigates in "Browse" and commits (posting at the end of a row) in "Insert" and "Edit";
@@ -233,17 +267,7 @@ void TGridCell::TypeKey(char32_t& Key) {
   if (Engine->IsRecordChanged() == false && !G->RowDiffersFromRecord(FRow)) {
     Engine->Edit();
     const std::string Typed = Trim(Utf8Of(Key));
-    if (!Typed.empty()) {
-      if (FColumn->EditStyle() == CES_PickList) {
-        TComboBox* Combo = G->InplaceComboBox();
-        Combo->SetText(Combo->Text() + Typed);
-        Combo->SetSelStart(static_cast<int>(Utf8Length(Combo->Text())));
-      } else {
-        TEdit* Edit = G->InplaceEdit();
-        Edit->SetText(Edit->Text() + Typed);
-        Edit->SetSelStart(static_cast<int>(Utf8Length(Edit->Text())));
-      }
-    }
+    if (!Typed.empty()) SetEditorText(EditorText() + Typed);
     Key = 0;
     return;
   }

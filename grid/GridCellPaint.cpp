@@ -49,6 +49,13 @@ int TGridCell::FitTitleWidth() {
   return Width() - Old;
 }
 
+int TGridCell::TextFitWidth() {
+  TCanvas* C = Canvas();
+  C->SetFont(Font());
+  if (FIsTitleCell) return FColumn != nullptr ? C->TextWidth(FColumn->Title()) + TitleMargin : 0;
+  return FCellText.empty() ? 0 : C->TextWidth(FCellText) + DataMargin;
+}
+
 // The columns fit their titles when they are laid out; a title that grows here all the same (its
 // font changed) moves the later columns on, so that none covers it.
 void TGridCell::PaintTitle() {
@@ -93,8 +100,41 @@ void TGridCell::PaintData() {
   }
 
   C->Rectangle(0, 0, Width(), Height());
-  if (FCellText.empty()) return;
-  const int H = C->TextHeight(FCellText);
-  const int Y = Height() / 2 - H / 2;
-  C->TextOut(AlignedX(FColumn != nullptr ? FColumn->ColumnAlign() : 0, Width(), W), Y, FCellText);
+  if (!FCellText.empty()) {
+    const int H = C->TextHeight(FCellText);
+    const int Y = Height() / 2 - H / 2;
+    C->TextOut(AlignedX(FColumn != nullptr ? FColumn->ColumnAlign() : 0, Width(), W), Y, FCellText);
+  }
+  // The keyboard focus: a black ring with a white one inside, which shows on every background.
+  if (G != nullptr && G->CurrentCell() == this && HoldsFocus()) {
+    C->Brush()->SetStyle(bsClear);
+    C->Pen()->SetColor(0);
+    C->Rectangle(0, 0, Width(), Height());
+    C->Pen()->SetColor(White);
+    C->Rectangle(1, 1, Width() - 1, Height() - 1);
+    C->Brush()->SetStyle(bsSolid);
+  }
+}
+
+TRect TGridCell::AlignRect() const {
+  if (FIsTitleCell) return TCustomPanel::AlignRect();
+  const TRect R = ClientRect();
+  return Rect(R.Left + FocusFrameWidth, R.Top + FocusFrameWidth, R.Right - FocusFrameWidth, R.Bottom - FocusFrameWidth);
+}
+
+bool TGridCell::HoldsFocus() const {
+  if (Focused()) return true;
+  for (int I = 0; I < ControlCount(); ++I)
+    if (auto* Child = dynamic_cast<TWinControl*>(Controls(I)); Child != nullptr && Child->Focused()) return true;
+  return false;
+}
+
+void TGridCell::DoEnter() {
+  TCustomPanel::DoEnter();
+  Invalidate();
+}
+
+void TGridCell::DoExit() {
+  TCustomPanel::DoExit();
+  Invalidate();
 }

@@ -90,6 +90,8 @@ class TColumnItem : public TCollectionItem {
   void RemoveLastDataCell();
   void SetCellsWidth(int Width);
   void ShiftFollowingColumns(int Delta);
+  // The narrowest width that shows the title and every shown text of the column uncut.
+  int ShownTextWidth() const;
   // ColumnWidth := max(ColumnWidth, Width), at most 6000; no cell changes.
   void FitColumnWidth(int Width);
 

@@ -31,6 +31,7 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   if (FIsReadOnly && StateIs(Engine, "Insert")) return;
   if (!(Engine.GetActive() == true)) {
     SetRowCount(0);
+    ShowWindowOnRecordBar(Engine);
     return;
   }
   const int Current = Engine.GetRecNo().ToInteger();
@@ -61,6 +62,7 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
 
   if (Engine.GetRecordCount().ToInteger() >= Current) Engine.GotoRecNo(static_cast<int32_t>(Current));
   FollowCurrentRecord(Inserting);
+  ShowWindowOnRecordBar(Engine);
 }
 
 // Leaves the engine on the record of the first row to fill and gives its number. Without a rule
@@ -301,4 +303,72 @@ TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int Preferred
   if (Shown < 0) return nullptr;
   TGridCell* Cell = FColumns->GetCell(Col, Shown);
   return Cell != nullptr ? Cell : FColumns->GetCell(0, Shown);
+}
+
+void TQorFileDBGrid::GoToRecord(int RecNo, int Col, int PreferredRow) {
+  if (FDataSource == nullptr) return;
+  if (TGridCell* Cell = BringRecordIntoView(RecNo, Col, PreferredRow)) {
+    ChangeCurrentCell(Cell);
+    Cell->FocusCell(false);
+    FDataSource->SyncGridCells(this, Col, Cell->Row());
+  }
+  FDataSource->KeepGridTops();
+  ResyncEngine();
+  FDataSource->RefreshNavigators();
+}
+
+// ---- The record bar -----------------------------------------------------------------------------
+
+// The thumb stands at the window's first record among the view's records (with a filter on, among
+// those that pass it) and is as long as the window is among them.
+void TQorFileDBGrid::ShowWindowOnRecordBar(IFileDataSet& Engine) {
+  TControlScrollBar* Bar = DrivenScrollBar();
+  const bool Active = Engine.GetActive() == true;
+  const int Count = Active ? Engine.GetRecordCount().ToInteger() : 0;
+  const int FirstRow = Active && StateIs(Engine, "Insert") ? 1 : 0;
+  const int Rows = std::max(0, GetRowCount() - FirstRow);
+  TGridCell* First = FColumns->Count() > 0 ? FColumns->GetCell(0, FirstRow) : nullptr;
+  const int Top = First != nullptr && First->CellRecNo() >= 1 ? First->CellRecNo() : 1;
+  Bar->SetScrollInfo(std::max(0, Count - Rows), std::max(1, Rows), Top - 1);
+}
+
+void TQorFileDBGrid::DrivenScroll(TScrollCode Code, int Position) {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || !(Engine->GetActive() == true) || GetRowCount() == 0) return;
+  if (StateIs(*Engine, "Insert")) return;
+  const bool Browsing = StateIs(*Engine, "Browse");
+  TGridCell* From = FCurrentCell != nullptr ? FCurrentCell : FColumns->GetCell(0, 0);
+  if (From == nullptr) return;
+  const int Count = Engine->GetRecordCount().ToInteger();
+  switch (Code) {
+    case scLineUp: From->MoveToRecord(From->CellRecNo() - 1, From->Row()); break;
+    case scLineDown: From->MoveToRecord(From->CellRecNo() + 1, From->Row()); break;
+    case scPageUp: From->MoveToRecord(From->CellRecNo() - MaxWindowRows, From->Row()); break;
+    case scPageDown: From->MoveToRecord(From->CellRecNo() + MaxWindowRows, From->Row()); break;
+    case scTop: From->MoveToRecord(1, 0); break;
+    case scBottom: From->MoveToRecord(Count, GetRowCount() - 1); break;
+    case scTrack:
+      if (FTrackRow < 0) {
+        FTrackRow = FCurrentCell != nullptr ? FCurrentCell->Row() : 0;
+        FTrackCol = FCurrentCell != nullptr ? FCurrentCell->Col() : 0;
+      }
+      // An edited record keeps its window until the thumb is let go.
+      if (!Browsing) return;
+      FTopRecNo = std::clamp(Position + 1, 1, std::max(1, Count - GetRowCount() + 1));
+      FEdgeMove = false;
+      FFollowRecord = false;
+      RefreshGridWindow(*Engine);
+      break;
+    case scPosition: {
+      const int Row = FTrackRow >= 0 ? FTrackRow : From->Row();
+      const int Col = FTrackRow >= 0 ? FTrackCol : From->Col();
+      FTrackRow = -1;
+      const int To = Position + 1 + Row;
+      if (Browsing)
+        GoToRecord(To, Col, Row);
+      else
+        From->MoveToRecord(To, Row);
+      break;
+    }
+  }
 }

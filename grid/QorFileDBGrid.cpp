@@ -87,6 +87,7 @@ TQorFileDBGrid::TQorFileDBGrid(TComponent* AOwner) : TScrollingWinControl(AOwner
   FBuildingColumns = false;
   FCurrentAtTop = false;
   FCurrentAtBottom = false;
+  DrivenScrollBar()->SetVisible(true);
 }
 
 TQorFileDBGrid::~TQorFileDBGrid() {
@@ -331,6 +332,17 @@ bool TQorFileDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int 
   if (Notches == 0) return true;
   FWheelDelta -= Notches * 120;
   From->MoveToRecord(From->CellRecNo() - Notches * WheelRecords, From->Row());
+  return true;
+}
+
+bool TQorFileDBGrid::DoTabInto(TWinControl* Target, bool GoForward) {
+  if (FCurrentCell != nullptr) {
+    FCurrentCell->FocusCell(true);
+    return true;
+  }
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || !(Engine->GetActive() == true) || GetRowCount() == 0) return false;
+  GoToRecord(Engine->GetRecNo().ToInteger(), 0, 0);
   return true;
 }
 

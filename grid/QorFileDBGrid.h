@@ -101,6 +101,10 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // which has redrawn the window around the saved record, the page keys, the wheel, a resync):
   // the next cell is found by record, never by the screen row it stood in before.
   TGridCell* BringRecordIntoView(int RecNo, int Col, int PreferredRow);
+  // Makes the record at RecNo current in the cell of column Col, brought to PreferredRow of the
+  // window, with the other grids, the navigators and the other users' changes following: the end
+  // of every move by record that needs no question first.
+  void GoToRecord(int RecNo, int Col, int PreferredRow);
   // Catches the engine's view up with the other users' changes, after a click or a key has moved
   // the engine. When it took any in while no record is edited, the window is redrawn where it
   // stands (a deleted record's row goes, a moved record moves, the current cell follows the
@@ -122,7 +126,16 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // The wheel over the grid moves the window and the current record with it, WheelRecords a notch.
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y) override;
   static constexpr int WheelRecords = 3;
+  // The record bar beside the rows: its thumb shows where the window stands among the view's
+  // records. Its arrows move by a record, its track by a window, as the wheel and the page keys
+  // do; a drag moves the window alone, and the record under the thumb becomes current when the
+  // thumb is let go. While a record is edited the window waits for the thumb to be let go, and
+  // asks first; while one is inserted the bar does nothing.
+  void DrivenScroll(TScrollCode Code, int Position) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The form's tab order brings the focus into the grid at its current cell (the current record's
+  // row brought into view), never at a cell that the person does not see as current.
+  bool DoTabInto(TWinControl* Target, bool GoForward) override;
 
   TAccessibleRole AccessibleRole() const override { return arTable; }
   std::string AccessibleName() const override;
@@ -156,6 +169,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FillWindow(IFileDataSet& Engine, int StartRow);
   void EndWindowAtLastRecord(IFileDataSet& Engine, int FirstRow, int Filled);
   void FollowCurrentRecord(bool Inserting);
+  void ShowWindowOnRecordBar(IFileDataSet& Engine);
   void FocusInsertRow();
   void DetachEditorsAfterCancel();
 
@@ -179,4 +193,8 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool FFollowRecord = false;
   // Wheel turns of less than a notch (fine-grained wheels and touch pads), kept for the next turn.
   int FWheelDelta = 0;
+  // While the record bar's thumb is dragged: the row and column of the current cell when the drag
+  // began, where the record under the thumb becomes current; -1 when no drag is going on.
+  int FTrackRow = -1;
+  int FTrackCol = 0;
 };

@@ -202,6 +202,17 @@ void TControl::SetHint(const std::string& Value) {
   if (QWidget* W = WidgetOf(this)) W->setToolTip(FShowHint ? ToQString(Value) : QString());
 }
 
+void TControl::SetCursor(TCursor Value) {
+  if (Value == FCursor) return;
+  FCursor = Value;
+  if (QWidget* W = WidgetOf(this)) {
+    if (Value == crHSplit)
+      W->setCursor(Qt::SplitHCursor);
+    else
+      W->unsetCursor();
+  }
+}
+
 void TControl::SetShowHint(bool Value) {
   FShowHint = Value;
   SetHint(FHint);

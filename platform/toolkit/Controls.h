@@ -40,6 +40,9 @@ class TControlBridge;   // the toolkit's platform side
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// The mouse pointer's shape over a control: the platform's arrow, or the left-right arrows of a
+// border that can be dragged.
+enum TCursor { crDefault, crHSplit };
 
 // What a control is, as assistive technology (a screen reader) is told. arDefault leaves it to
 // the platform widget's own role (an edit is an editable text, a button a push button, ...).
@@ -186,6 +189,8 @@ class TControl : public TComponent {
   void SetHint(const std::string& Value);
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool Value);
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
 
   // Not owned; cleared when the menu is destroyed. A right click on the control pops it up.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
@@ -216,6 +221,7 @@ class TControl : public TComponent {
   virtual void DblClick();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The mouse moved over the control, or anywhere while a button pressed on it is held.
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   // The mouse wheel turned over the control by WheelDelta (120 a notch, positive away from the
   // person). True when the control used it; otherwise the platform handles it as usual and it
@@ -281,6 +287,7 @@ class TControl : public TComponent {
   std::string FText;
   std::string FHint;
   bool FShowHint = false;
+  TCursor FCursor = crDefault;
   TPopupMenu* FPopupMenu = nullptr;
   int FTag = 0;
   std::unique_ptr<TControlHandle> FHandle;
@@ -325,6 +332,16 @@ class TWinControl : public TControl {
                                bool CheckParent) const;
   // Focuses FindNextControl(CurControl, GoForward, CheckTabStop, false) when there is one.
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  // Focuses the first control in tab order, going forward (or back) from this control, that
+  // lies outside it; true when there was one.
+  bool SelectNextOutside(bool GoForward);
+
+  // Tab (GoForward) or Shift+Tab pressed while this control has the focus: true when the control
+  // moved the focus itself, false to let the form's tab order do it.
+  virtual bool DoTabKey(bool GoForward) { return false; }
+  // The form's tab order is bringing the focus in from outside to Target, one of this control's
+  // descendants: true when this control placed the focus itself instead.
+  virtual bool DoTabInto(TWinControl* Target, bool GoForward) { return false; }
 
   // Places the aligned children inside the client area: top, bottom, left, right, then client
   // aligned ones, each group by its current position.

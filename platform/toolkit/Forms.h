@@ -28,6 +28,9 @@
 
 class TScrollingWinControl;
 enum TScrollBarKind { sbHorizontal, sbVertical };
+// What a person did to a driven scroll bar: an arrow (a line), the track (a page), the thumb
+// dragged (scTrack, at every step of the drag) and let go (scPosition), or its menu's ends.
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom };
 
 // One scroll bar of a TScrollingWinControl; owned by it.
 class TControlScrollBar : public TPersistent {
@@ -48,13 +51,27 @@ class TControlScrollBar : public TPersistent {
   void SetMargin(int Value) { FMargin = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  // Shown now: Visible, and the children reach beyond the client area.
+  // Shown now: Visible, and the children reach beyond the client area (a driven bar: Visible).
   bool IsScrollBarVisible() const;
+
+  // A driven bar moves no children: its control says where it stands among Max + Page units
+  // (SetScrollInfo) and hears what a person does to it (TScrollingWinControl::DrivenScroll).
+  bool Driven() const { return FDriven; }
+  int Max() const { return FMax; }
+  int PageSize() const { return FPage; }
+  // A driven bar's extent (0 .. Max, Max >= 0), thumb size (Page, at least 1) and thumb place.
+  void SetScrollInfo(int Max, int Page, int Position);
 
  private:
   friend class TScrollingWinControl;
+  TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind, bool ADriven);
+  void ShowInfo();
+
   TScrollingWinControl* FControl;
   TScrollBarKind FKind;
+  bool FDriven = false;
+  int FMax = 0;
+  int FPage = 1;
   int FPosition = 0;
   int FRange = 0;
   int FIncrement = 8;
@@ -72,6 +89,9 @@ class TScrollingWinControl : public TWinControl {
 
   TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
   TControlScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  // A vertical bar at the right edge that the control drives itself (hidden until made Visible),
+  // for a control whose rows stand for more than its children show (a window over records).
+  TControlScrollBar* DrivenScrollBar() const { return FDrivenScrollBar.get(); }
   bool AutoScroll() const { return FAutoScroll; }
   void SetAutoScroll(bool Value);
   // Scrolls as little as needed so that AControl (a descendant) is inside the client area.
@@ -82,6 +102,10 @@ class TScrollingWinControl : public TWinControl {
   int ClientHeight() const override;
   // Recomputes the ranges from the children and shows or hides the bars.
   void UpdateScrollBars();
+  // A person moved the driven bar: Code says how, Position is where its thumb stands now. The
+  // control moves what it shows and sets the bar's place with SetScrollInfo; when it does not,
+  // the thumb goes back to where it stood.
+  virtual void DrivenScroll(TScrollCode Code, int Position) {}
 
  protected:
   void ChildChanged(TControl* Child) override;
@@ -92,6 +116,7 @@ class TScrollingWinControl : public TWinControl {
   friend class TControlBridge;
   std::unique_ptr<TControlScrollBar> FHorzScrollBar;
   std::unique_ptr<TControlScrollBar> FVertScrollBar;
+  std::unique_ptr<TControlScrollBar> FDrivenScrollBar;
   bool FAutoScroll = true;
   bool FUpdatingBars = false;
 };

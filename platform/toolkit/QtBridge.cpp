@@ -472,6 +472,19 @@ void TControlBridge::MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseE
   E->accept();
 }
 
+void TControlBridge::MouseMove(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base) {
+  TControl* C = Live(L);
+  if (C != nullptr) {
+    GuardCall([&] {
+      const QPoint P = E->position().toPoint();
+      C->MouseMove(ShiftStateOf(E->modifiers(), E->buttons()), P.x(), P.y());
+    });
+  }
+  if (Base.Alive() && Live(L) != nullptr) Base(E);
+  // Like a click, a move belongs to the control under the mouse alone.
+  if (C != nullptr) E->accept();
+}
+
 // A control that uses the wheel keeps it; otherwise the widget's own handler runs, and what that
 // leaves goes on to the parent widget.
 void TControlBridge::Wheel(THostLink* L, QWheelEvent* E, const TBaseEvent<QWheelEvent>& Base) {
@@ -604,6 +617,19 @@ void TControlBridge::Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QClose
   E->ignore();
 }
 
+bool TControlBridge::TabKey(THostLink* L, QKeyEvent* E) {
+  const Qt::KeyboardModifiers Mods = E->modifiers();
+  if ((Mods & (Qt::ControlModifier | Qt::AltModifier)) != 0) return false;
+  if (E->key() != Qt::Key_Tab && E->key() != Qt::Key_Backtab) return false;
+  auto* C = dynamic_cast<TWinControl*>(Live(L));
+  if (C == nullptr) return false;
+  const bool Forward = E->key() == Qt::Key_Tab && (Mods & Qt::ShiftModifier) == 0;
+  bool Used = false;
+  GuardCall([&] { Used = C->DoTabKey(Forward); });
+  if (Used) E->accept();
+  return Used;
+}
+
 bool TControlBridge::TabNavigate(THostLink* L, bool Next, const TBaseHandler<bool(bool)>& Base) {
   TControl* C = Live(L);
   if (C == nullptr) return Base(Next);
@@ -614,10 +640,12 @@ bool TControlBridge::TabNavigate(THostLink* L, bool Next, const TBaseHandler<boo
   bool Moved = false;
   GuardCall([&] {
     TWinControl* Target = Top->FindNextControl(Current, Next, true, false);
-    if (Target != nullptr) {
-      Target->SetFocus();
-      Moved = true;
-    }
+    if (Target == nullptr) return;
+    Moved = true;
+    // A container that the focus enters from outside may choose where it lands.
+    for (TWinControl* Entered = Target->Parent(); Entered != nullptr; Entered = Entered->Parent())
+      if (Current != nullptr && !Entered->ContainsControl(Current) && Entered->DoTabInto(Target, Next)) return;
+    Target->SetFocus();
   });
   // A control that went while the focus moved (its OnExit freed it) took the key with it: the
   // platform must not go on to handle it on the freed widget.

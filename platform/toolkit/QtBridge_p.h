@@ -143,6 +143,7 @@ class TControlBridge {
   static void MousePress(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
   static void MouseRelease(THostLink* L, QWidget* W, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
   static void MouseDoubleClick(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
+  static void MouseMove(THostLink* L, QMouseEvent* E, const TBaseEvent<QMouseEvent>& Base);
   static void ContextMenu(THostLink* L, QContextMenuEvent* E, const TBaseEvent<QContextMenuEvent>& Base);
   static void Wheel(THostLink* L, QWheelEvent* E, const TBaseEvent<QWheelEvent>& Base);
   static void FocusIn(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
@@ -152,6 +153,8 @@ class TControlBridge {
   static void Moved(THostLink* L, QWidget* W, QMoveEvent* E, const TBaseEvent<QMoveEvent>& Base);
   static void Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QCloseEvent>& Base);
   static bool TabNavigate(THostLink* L, bool Next, const TBaseHandler<bool(bool)>& Base);
+  // Tab or Shift+Tab pressed: true when the focused control moved the focus itself.
+  static bool TabKey(THostLink* L, QKeyEvent* E);
   // The control's part of the focus coming in or going, for a widget that ran its own handler
   // first (the buttons of a radio group speak for the group's host).
   static void FocusIn(THostLink* L, QFocusEvent* E);
@@ -197,6 +200,9 @@ class THost : public W, public THostLink {
     TControlBridge::MouseDoubleClick(
         this, E, Own<QMouseEvent>([this](QMouseEvent* M) { W::mouseDoubleClickEvent(M); }));
   }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    TControlBridge::MouseMove(this, E, Own<QMouseEvent>([this](QMouseEvent* M) { W::mouseMoveEvent(M); }));
+  }
   void wheelEvent(QWheelEvent* E) override {
     TControlBridge::Wheel(this, E, Own<QWheelEvent>([this](QWheelEvent* Wh) { W::wheelEvent(Wh); }));
   }
@@ -222,6 +228,10 @@ class THost : public W, public THostLink {
   void closeEvent(QCloseEvent* E) override {
     TControlBridge::Close(this, E, Own<QCloseEvent>([this](QCloseEvent* C) { W::closeEvent(C); }));
   }
+  bool event(QEvent* E) override {
+    if (E->type() == QEvent::KeyPress && TControlBridge::TabKey(this, static_cast<QKeyEvent*>(E))) return true;
+    return W::event(E);
+  }
   bool focusNextPrevChild(bool Next) override {
     return TControlBridge::TabNavigate(
         this, Next, TBaseHandler<bool(bool)>(this, [this](bool N) { return W::focusNextPrevChild(N); }));
@@ -233,6 +243,8 @@ template <class W, class... A>
 std::unique_ptr<TControlHandle> MakeHandle(TControl* C, A&&... Args) {
   EnsureQtApplication();
   auto* Host = new THost<W>(C, std::forward<A>(Args)...);
+  // A control hears the mouse move over it, not only while a button is held.
+  Host->setMouseTracking(true);
   return std::make_unique<TControlHandle>(Host, Host);
 }
 

@@ -16,6 +16,9 @@ const TClassInfo& TControlScrollBar::StaticClass() {
 TControlScrollBar::TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind)
     : FControl(AControl), FKind(AKind) {}
 
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind, bool ADriven)
+    : FControl(AControl), FKind(AKind), FDriven(ADriven), FVisible(!ADriven) {}
+
 namespace {
 
 int BarExtent() {
@@ -23,22 +26,92 @@ int BarExtent() {
   return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-QScrollBar* BarWidget(const TScrollingWinControl* C, TScrollBarKind Kind) {
+const char* BarName(const TControlScrollBar& S) {
+  if (S.Driven()) return "qf_dbar";
+  return S.Kind() == sbHorizontal ? "qf_hbar" : "qf_vbar";
+}
+
+QScrollBar* BarWidget(const TScrollingWinControl* C, const TControlScrollBar& S) {
   QWidget* W = WidgetOf(C);
   if (W == nullptr) return nullptr;
-  return W->findChild<QScrollBar*>(Kind == sbHorizontal ? "qf_hbar" : "qf_vbar", Qt::FindDirectChildrenOnly);
+  return W->findChild<QScrollBar*>(BarName(S), Qt::FindDirectChildrenOnly);
+}
+
+// The wheel over a driven bar moves what the control shows, as over the control itself.
+class TWheelToControl : public QObject {
+ public:
+  TWheelToControl(TScrollingWinControl* Control, QObject* Parent) : QObject(Parent), FControl(Control) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() != QEvent::Wheel) return QObject::eventFilter(Watched, E);
+    auto* Wheel = static_cast<QWheelEvent*>(E);
+    const int Delta = Wheel->angleDelta().y();
+    if (Delta != 0)
+      GuardCall([&] { FControl->DoMouseWheel(ShiftStateOf(Wheel->modifiers(), Wheel->buttons()), Delta, 0, 0); });
+    return true;
+  }
+
+ private:
+  TScrollingWinControl* FControl;
+};
+
+// Raising repaints the bar; it only has to happen when a child other than a bar came in above it.
+void RaiseOverChildren(QScrollBar* Bar) {
+  QWidget* Parent = Bar->parentWidget();
+  if (Parent == nullptr) return;
+  const QObjectList& Children = Parent->children();
+  for (auto It = Children.crbegin(); It != Children.crend() && *It != Bar; ++It)
+    if (qobject_cast<QScrollBar*>(*It) == nullptr) {
+      Bar->raise();
+      return;
+    }
+}
+
+TScrollCode ScrollCodeOf(int Action) {
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepSub: return scLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return scLineDown;
+    case QAbstractSlider::SliderPageStepSub: return scPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return scPageDown;
+    case QAbstractSlider::SliderToMinimum: return scTop;
+    case QAbstractSlider::SliderToMaximum: return scBottom;
+    default: return scTrack;
+  }
 }
 
 }  // namespace
 
+void TControlScrollBar::SetScrollInfo(int Max, int Page, int Position) {
+  FMax = std::max(0, Max);
+  FPage = std::max(1, Page);
+  FPosition = std::clamp(Position, 0, FMax);
+  ShowInfo();
+}
+
+void TControlScrollBar::ShowInfo() {
+  QScrollBar* Bar = BarWidget(FControl, *this);
+  if (Bar == nullptr) return;
+  QSignalBlocker Block(Bar);
+  Bar->setRange(0, FMax);
+  Bar->setPageStep(FPage);
+  Bar->setSingleStep(1);
+  // While the thumb is held, the drag decides where it stands.
+  if (!Bar->isSliderDown()) Bar->setValue(FPosition);
+}
+
 void TControlScrollBar::SetPosition(int Value) {
+  if (FDriven) {
+    SetScrollInfo(FMax, FPage, Value);
+    return;
+  }
   int Client = FKind == sbHorizontal ? FControl->ClientWidth() : FControl->ClientHeight();
   Value = std::clamp(Value, 0, std::max(0, FRange - Client));
   if (Value == FPosition) return;
   int Delta = FPosition - Value;
   FPosition = Value;
   FControl->TWinControl::ScrollBy(FKind == sbHorizontal ? Delta : 0, FKind == sbVertical ? Delta : 0);
-  if (QScrollBar* Bar = BarWidget(FControl, FKind)) {
+  if (QScrollBar* Bar = BarWidget(FControl, *this)) {
     QSignalBlocker Block(Bar);
     Bar->setValue(Value);
   }
@@ -62,24 +135,45 @@ const TClassInfo& TScrollingWinControl::StaticClass() {
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
     : TWinControl(AOwner),
       FHorzScrollBar(std::make_unique<TControlScrollBar>(this, sbHorizontal)),
-      FVertScrollBar(std::make_unique<TControlScrollBar>(this, sbVertical)) {
+      FVertScrollBar(std::make_unique<TControlScrollBar>(this, sbVertical)),
+      FDrivenScrollBar(std::unique_ptr<TControlScrollBar>(new TControlScrollBar(this, sbVertical, true))) {
   QWidget* W = WidgetOf(this);
-  for (TScrollBarKind Kind : {sbHorizontal, sbVertical}) {
-    auto* Bar = new QScrollBar(Kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical, W);
-    Bar->setObjectName(Kind == sbHorizontal ? "qf_hbar" : "qf_vbar");
+  for (TControlScrollBar* Owner : {FHorzScrollBar.get(), FVertScrollBar.get()}) {
+    auto* Bar = new QScrollBar(Owner->FKind == sbHorizontal ? Qt::Horizontal : Qt::Vertical, W);
+    Bar->setObjectName(BarName(*Owner));
     Bar->hide();
-    TControlScrollBar* Owner = Kind == sbHorizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
     QObject::connect(Bar, &QScrollBar::valueChanged, Bar, [this, Owner](int Value) {
       if (FUpdatingBars || (ComponentState() & csDestroying) != 0) return;
       GuardCall([&] { Owner->SetPosition(Value); });
     });
   }
+  // The driven bar tells its control each action; the control answers with SetScrollInfo, and
+  // the thumb stands where the answer put it (or back where it was).
+  auto* Bar = new QScrollBar(Qt::Vertical, W);
+  Bar->setObjectName(BarName(*FDrivenScrollBar));
+  Bar->setFocusPolicy(Qt::NoFocus);
+  Bar->hide();
+  Bar->installEventFilter(new TWheelToControl(this, Bar));
+  const auto Tell = [this, Bar](TScrollCode Code, int Position) {
+    if (FUpdatingBars || (ComponentState() & csDestroying) != 0) return;
+    GuardCall([&] { DrivenScroll(Code, Position); });
+  };
+  QObject::connect(Bar, &QAbstractSlider::actionTriggered, Bar, [this, Bar, Tell](int Action) {
+    if (Action == QAbstractSlider::SliderNoAction) return;
+    Tell(ScrollCodeOf(Action), Bar->sliderPosition());
+    if ((ComponentState() & csDestroying) == 0) Bar->setSliderPosition(Bar->isSliderDown() ? Bar->sliderPosition() : FDrivenScrollBar->FPosition);
+  });
+  QObject::connect(Bar, &QAbstractSlider::sliderReleased, Bar, [this, Bar, Tell] {
+    Tell(scPosition, Bar->sliderPosition());
+    if ((ComponentState() & csDestroying) == 0) FDrivenScrollBar->ShowInfo();
+  });
 }
 
 TScrollingWinControl::~TScrollingWinControl() { Destroying(); }
 
 int TScrollingWinControl::ClientWidth() const {
-  return TWinControl::ClientWidth() - (FVertScrollBar && FVertScrollBar->FShown ? BarExtent() : 0);
+  const int Bars = (FVertScrollBar && FVertScrollBar->FShown ? 1 : 0) + (FDrivenScrollBar && FDrivenScrollBar->FShown ? 1 : 0);
+  return TWinControl::ClientWidth() - Bars * BarExtent();
 }
 
 int TScrollingWinControl::ClientHeight() const {
@@ -109,6 +203,7 @@ void TScrollingWinControl::UpdateScrollBars() {
   FHorzScrollBar->FRange = Right;
   FVertScrollBar->FRange = Bottom;
   bool H = false, V = false;
+  FDrivenScrollBar->FShown = FDrivenScrollBar->FVisible;
   // A bar takes client space from the other direction, so the answer settles in two rounds.
   for (int Round = 0; Round < 2; ++Round) {
     FHorzScrollBar->FShown = H;
@@ -118,12 +213,13 @@ void TScrollingWinControl::UpdateScrollBars() {
   }
   FHorzScrollBar->FShown = H;
   FVertScrollBar->FShown = V;
+  FDrivenScrollBar->FShown = FDrivenScrollBar->FVisible;
   int Extent = BarExtent();
   QWidget* Self = WidgetOf(this);
   int FullWidth = Self != nullptr ? Self->width() : Width();
   int FullHeight = Self != nullptr ? Self->height() : Height();
   for (TControlScrollBar* S : {FHorzScrollBar.get(), FVertScrollBar.get()}) {
-    QScrollBar* Bar = BarWidget(this, S->FKind);
+    QScrollBar* Bar = BarWidget(this, *S);
     if (Bar == nullptr) continue;
     int Client = S->FKind == sbHorizontal ? ClientWidth() : ClientHeight();
     QSignalBlocker Block(Bar);
@@ -131,14 +227,23 @@ void TScrollingWinControl::UpdateScrollBars() {
       if (S->FKind == sbHorizontal)
         Bar->setGeometry(0, FullHeight - Extent, ClientWidth(), Extent);
       else
-        Bar->setGeometry(FullWidth - Extent, 0, Extent, ClientHeight());
+        Bar->setGeometry(FullWidth - Extent * (FDrivenScrollBar->FShown ? 2 : 1), 0, Extent, ClientHeight());
       Bar->setRange(0, std::max(0, S->FRange - Client));
       Bar->setPageStep(std::max(1, Client));
       Bar->setSingleStep(std::max(1, S->FIncrement));
       Bar->setValue(S->FPosition);
       Bar->show();
-      // Raising repaints the bar; it only has to happen when a child came in above it.
-      if (Bar->parentWidget() != nullptr && Bar->parentWidget()->children().constLast() != Bar) Bar->raise();
+      RaiseOverChildren(Bar);
+    } else {
+      Bar->hide();
+    }
+  }
+  if (QScrollBar* Bar = BarWidget(this, *FDrivenScrollBar)) {
+    if (FDrivenScrollBar->FShown) {
+      Bar->setGeometry(FullWidth - Extent, 0, Extent, ClientHeight());
+      FDrivenScrollBar->ShowInfo();
+      Bar->show();
+      RaiseOverChildren(Bar);
     } else {
       Bar->hide();
     }

@@ -198,6 +198,24 @@ void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool Check
   if (TWinControl* Next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop)) Next->SetFocus();
 }
 
+bool TWinControl::SelectNextOutside(bool GoForward) {
+  const TWinControl* Top = this;
+  while (Top->Parent() != nullptr) Top = Top->Parent();
+  std::vector<TWinControl*> List;
+  Top->GetTabOrderList(List);
+  TWinControl* From = this;
+  for (size_t Step = 0; Step < List.size(); ++Step) {
+    TWinControl* Next = Top->FindNextControl(From, GoForward, true, false);
+    if (Next == nullptr || Next == this) return false;
+    if (!ContainsControl(Next)) {
+      Next->SetFocus();
+      return true;
+    }
+    From = Next;
+  }
+  return false;
+}
+
 // ---- Alignment ----------------------------------------------------------------------------------
 
 void TWinControl::EnableAlign() {
