@@ -146,7 +146,14 @@ TPgConnection::TPgConnection(const TSchema& Schema, const TPgLimits& Limits)
   FSettings.push_back("SET lock_timeout = " + std::to_string(TPgStore::OpenWaitMs));
   FSettings.push_back("SET statement_timeout = " + std::to_string(FLimits.StatementMs));
   FSettings.push_back("SET default_transaction_isolation = 'read committed'");
-  SetUp();
+  try {
+    SetUp();
+  } catch (...) {
+    // No destructor runs for an object whose constructor failed.
+    PQfinish(FConn);
+    FConn = nullptr;
+    throw;
+  }
 }
 
 TPgConnection::~TPgConnection() { PQfinish(FConn); }
