@@ -6,10 +6,11 @@
 #   scripts/guide-snippets.sh --check    fails when a block differs from its snippet, names none,
 #                                        or a snippet is shown nowhere (the tests run this)
 #   scripts/guide-snippets.sh --update   rewrites the guide's blocks from the sources
+#   scripts/guide-snippets.sh --check GUIDE   checks another copy of the guide
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:---check}
-guide=$root/docs/using-the-components.md
+guide=${2:-$root/docs/using-the-components.md}
 sources=("$root"/examples/addressbook/CMakeLists.txt "$root"/examples/addressbook/*.cpp
          "$root"/examples/addressbook/*.h "$root"/tests/install/consume.sh)
 tmp=$(mktemp -d)
