@@ -61,6 +61,9 @@ list(REMOVE_DUPLICATES _qf_folders)
 add_library(qf_components INTERFACE)
 set_target_properties(qf_components PROPERTIES EXPORT_NAME components)
 target_link_libraries(qf_components INTERFACE ${_qf_targets})
+# `cmake --build <build> --target qf_libraries` builds what `cmake --install` installs, and no more.
+add_custom_target(qf_libraries)
+add_dependencies(qf_libraries ${_qf_targets})
 
 # The public headers, by folder; the list also feeds the API reference (docs/) and the test that
 # compiles every installed header.
