@@ -14,6 +14,9 @@
 //   the grid, each delivered to the widget under the mouse and painted before the next; the grid
 //   moves its window and the current record by 3 records a notch. The peer gets the same 100
 //   notches over its rows and scrolls by its default 3 rows a notch, fetching rows as it goes.
+// grid_drag_1m: the thumb of the grid's record bar pressed and dragged through 10 places spread
+//   over the whole bar, each redrawn before the next, then let go; the peer is scrolled to the
+//   same top rows in turn (its model reading on to them, as it must to show them).
 // Both sides show the same rectangle: the same size, row height, header height and column widths.
 // Timed workloads take the median of three runs; the peer's model is selected anew before each.
 // Progress goes to standard error.
@@ -21,6 +24,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlTableModel>
@@ -57,6 +64,7 @@ using bench::TClock;
 
 constexpr int Steps = 1000;
 constexpr int WheelNotches = 100;
+constexpr int DragPlaces = 10;
 constexpr int ViewWidth = 1000;
 constexpr int ViewHeight = 310;
 constexpr int RowHeight = 26;
@@ -165,6 +173,26 @@ void TurnWheel(QWidget* Window, QPoint At, int Notches) {
     QApplication::sendEvent(W, &Wheel);
     if (Wheel.isAccepted()) return;
   }
+}
+
+void SendMouse(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {
+  QMouseEvent E(Type, QPointF(At), W->mapToGlobal(QPointF(At)),
+                Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Held, Qt::NoModifier);
+  QApplication::sendEvent(W, &E);
+}
+
+// The centre of the thumb of Bar.
+QPoint ThumbOf(QScrollBar* Bar) {
+  QStyleOptionSlider Option;
+  Option.initFrom(Bar);
+  Option.orientation = Bar->orientation();
+  Option.minimum = Bar->minimum();
+  Option.maximum = Bar->maximum();
+  Option.sliderPosition = Bar->sliderPosition();
+  Option.sliderValue = Bar->value();
+  Option.pageStep = Bar->pageStep();
+  Option.singleStep = Bar->singleStep();
+  return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarSlider, Bar).center();
 }
 
 // Both sides show the same records: the first and the last row of our window and the peer's
@@ -350,6 +378,67 @@ int main(int argc, char** argv) {
       return MsSince(T);
     });
     Print("grid_wheel_1m", WheelOurs, WheelPeer);
+
+    // The thumb pressed where it stands and dragged down through DragPlaces places to the bar's
+    // end; the top record under the thumb at each place is what the peer scrolls to.
+    QScrollBar* Bar = WidgetOf(Ours.Grid)->findChild<QScrollBar*>("qf_dbar", Qt::FindDirectChildrenOnly);
+    if (Bar == nullptr || !Bar->isVisible()) {
+      std::fprintf(stderr, "the grid shows no record bar\n");
+      return 1;
+    }
+    std::vector<int> Tops;
+    auto OurDrag = [&] {
+      Tops.clear();
+      const QPoint From = ThumbOf(Bar);
+      SendMouse(Bar, QEvent::MouseButtonPress, From, Qt::LeftButton);
+      QPoint At = From;
+      for (int I = 1; I <= DragPlaces; ++I) {
+        At = QPoint(From.x(), From.y() + (Bar->height() - From.y()) * I / DragPlaces);
+        SendMouse(Bar, QEvent::MouseMove, At, Qt::LeftButton);
+        PaintPending();
+        Tops.push_back(std::stoi(Ours.Grid->Columns()->GetCell(0, 0)->CellText()));  // keys 10000000 + 50 n
+      }
+      SendMouse(Bar, QEvent::MouseButtonRelease, At, Qt::NoButton);
+      PaintPending();
+    };
+    auto PeerDragTo = [&](size_t Places) {
+      for (size_t I = 0; I < Places && I < Tops.size(); ++I) {
+        Peer.GoTo((Tops[I] - 10000000) / 50, QAbstractItemView::PositionAtTop);
+        PaintPending();
+      }
+    };
+    auto PeerDrag = [&] { PeerDragTo(Tops.size()); };
+    // Near the end the peer's taller view cannot put a record at its top: the rows are compared
+    // at the middle place.
+    OurStart();
+    PeerStart();
+    OurDrag();
+    const size_t Half = DragPlaces / 2;
+    const int OurTopMiddle = Tops.size() > Half ? Tops[Half - 1] : 0;
+    PeerDragTo(Half);
+    const int PeerTopMiddle = Peer.Model->index(Peer.TopRow(), 0).data().toInt();
+    if (OurTopMiddle != PeerTopMiddle) {
+      std::fprintf(stderr, "during the drag: ours top %d, peer top %d\n", OurTopMiddle, PeerTopMiddle);
+      ++Failures;
+    }
+    if (Tops.size() != DragPlaces || Tops.back() != 10000000 + 50 * (Records - 10)) {
+      std::fprintf(stderr, "after the drag: the window ends at %d, not at the view's end\n", Tops.empty() ? 0 : Tops.back());
+      ++Failures;
+    }
+    std::fprintf(stderr, "timing grid_drag_1m ...\n");
+    const double DragOurs = Median3([&] {
+      OurStart();
+      const auto T = TClock::now();
+      OurDrag();
+      return MsSince(T);
+    });
+    const double DragPeer = Median3([&] {
+      PeerStart();
+      const auto T = TClock::now();
+      PeerDrag();
+      return MsSince(T);
+    });
+    Print("grid_drag_1m", DragOurs, DragPeer);
   }
   Application->Finalize();
   if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
