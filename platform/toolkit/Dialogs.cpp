@@ -1,6 +1,7 @@
 #include "platform/toolkit/Dialogs.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
@@ -43,14 +44,39 @@ TMsgDlgType TypeOfFlags(unsigned Flags) {
   }
 }
 
-// Platform message boxes.
+// The window that asks: a dialog asking in its turn, else the program's active window (the form
+// the person works in, whose control raised the question), else the window holding the keyboard
+// focus, else the window that asked last, else the main form while it is on screen. A message box without a parent is placed in
+// the middle of the screen, owned by no window, and may end up over another program's window.
+QPointer<QWidget>& LastAsking() {
+  static QPointer<QWidget> Window;
+  return Window;
+}
+
+QWidget* AskingWindow() {
+  if (QWidget* W = QApplication::activeModalWidget()) return W;
+  if (QWidget* W = QApplication::activeWindow()) return W;
+  if (QWidget* W = QApplication::focusWidget()) return W->window();
+  // The window system may not give the activation back when a dialog closes: the window that
+  // asked last, while it is still on screen, is the one the person works in.
+  if (LastAsking() != nullptr && LastAsking()->isVisible()) return LastAsking();
+  QWidget* Main = Application->MainForm() != nullptr ? WidgetOf(Application->MainForm()) : nullptr;
+  if (Main != nullptr && Main->isVisible()) return Main->window();
+  return nullptr;
+}
+
+// Platform message boxes, each owned by the window that asked and centred on it.
 class TPlatformDialogService : public IDialogService {
  public:
   int Show(const TDialogRequest& R) override {
     EnsureQtApplication();
     TMsgDlgButtons Buttons = R.Kind == TDialogKind::MessageBox ? ButtonsOfFlags(R.Flags) : R.Buttons;
     TMsgDlgType Type = R.Kind == TDialogKind::MessageBox ? TypeOfFlags(R.Flags) : R.Type;
-    QMessageBox Box;
+    QWidget* Asking = AskingWindow();
+    QMessageBox Box(Asking);
+    // The whole program waits for the answer, as the toolkit's modal dialogs always made it:
+    // the question was asked from inside an event handler that resumes when it is answered.
+    Box.setWindowModality(Qt::ApplicationModal);
     Box.setWindowTitle(ToQString(R.Caption));
     Box.setText(ToQString(R.Text));
     switch (Type) {
@@ -65,6 +91,15 @@ class TPlatformDialogService : public IDialogService {
       if ((Buttons & MsgDlgButton(M.Btn)) != 0) Standard |= M.Qt;
     if (Standard == QMessageBox::NoButton) Standard = QMessageBox::Ok;
     Box.setStandardButtons(Standard);
+    if (Asking != nullptr) {
+      // The box takes its final size when shown; then it is centred on the asking window, which
+      // the platform does by itself on some window systems only.
+      LastAsking() = Asking;
+      Box.show();
+      QRect Frame = Box.frameGeometry();
+      Frame.moveCenter(Asking->frameGeometry().center());
+      Box.move(Frame.topLeft());
+    }
     auto Chosen = static_cast<QMessageBox::StandardButton>(Box.exec());
     for (const TButtonMap& M : ButtonMaps)
       if (M.Qt == Chosen && (Buttons & MsgDlgButton(M.Btn)) != 0) return M.Result;
