@@ -7,8 +7,9 @@ build=${1:-$root/build}
 shift || true
 
 # qt6-translations-l10n: Qt's own words on standard buttons and menus in the user's language.
+# gettext: msgfmt compiles our message catalogues (po/), xgettext and msgcmp check them.
 # doxygen: the API reference of the public headers (target qf_doc), which the tests build.
-packages=(cmake ninja-build g++ pkg-config doxygen qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libpq-dev postgresql pxlib-dev qt6-translations-l10n
+packages=(cmake ninja-build g++ pkg-config doxygen qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libpq-dev postgresql pxlib-dev qt6-translations-l10n gettext
           libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick
           clang libclang-rt-14-dev)
 missing=()

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
@@ -43,6 +44,8 @@ void TApplication::Initialize(int argc, char** argv) {
     EnsureQtApplication(Argc, argv);
   }
   EnsureQtApplication();
+  // The platform application set the locale from the environment; our messages follow it.
+  UseEnvironmentMessageLanguage();
 }
 
 void TApplication::Run() {
@@ -75,7 +78,8 @@ void TApplication::ShowException(const std::exception& E) {
   std::string Msg = E.what();
   // A message that ends in a letter or digit gets its full stop, as the toolkit's error box does.
   if (!Msg.empty() && static_cast<unsigned char>(Msg.back()) > '.') Msg += '.';
-  ShowErrorDialog(Msg, FTitle);
+  // The standard title of an error in the user's language, as the platform's own errors have.
+  ShowErrorDialog(Msg, DialogTitle(mtError));
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {

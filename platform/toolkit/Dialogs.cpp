@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/QtBridge_p.h"
 
 namespace {
@@ -127,6 +128,16 @@ IDialogService& DialogService() {
   return *Current();
 }
 
+const char* DialogTitle(TMsgDlgType Type) {
+  switch (Type) {
+    case mtWarning: return Tr("Warning");
+    case mtError: return Tr("Error");
+    case mtInformation: return Tr("Information");
+    case mtConfirmation: return Tr("Confirm");
+    default: return "";
+  }
+}
+
 const char* MsgDlgTypeName(TMsgDlgType Type) {
   switch (Type) {
     case mtWarning: return "Warning";
@@ -142,11 +153,7 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
   R.Kind = TDialogKind::MessageDlg;
   R.Type = DlgType;
   R.Text = Msg;
-  // The titles are the toolkit's own words, in the user's language (Translations.cpp).
-  R.Caption = DlgType == mtCustom
-                  ? Application->Title()
-                  : FromQString(QCoreApplication::translate(
-                        "TMessageDlg", DlgType == mtConfirmation ? "Confirm" : MsgDlgTypeName(DlgType)));
+  R.Caption = DlgType == mtCustom ? Application->Title() : DialogTitle(DlgType);
   R.Buttons = Buttons;
   R.HelpCtx = HelpCtx;
   return DialogService().Show(R);

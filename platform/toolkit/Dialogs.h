@@ -97,8 +97,8 @@ class TScopedDialogService {
   std::unique_ptr<IDialogService> FPrevious;
 };
 
-// The caption is the kind's name ("Warning", "Error", "Information", "Confirm") or, for
-// mtCustom, the application's title.
+// The caption is the standard title of the kind ("Warning", "Error", "Information", "Confirm"),
+// in the user's language, or, for mtCustom, the application's title.
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 // Returns IDOK, IDCANCEL, IDYES, ...
 int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
@@ -106,5 +106,9 @@ int MessageBox(const std::string& Text, const std::string& Caption, unsigned Fla
 void ShowMessage(const std::string& Msg);
 // The error dialog used by Application->ShowException.
 void ShowErrorDialog(const std::string& Msg, const std::string& Caption);
+
+// The standard title of a dialog of the type in the user's language ("Error" reads 錯誤 in
+// Traditional Chinese); empty for mtCustom.
+const char* DialogTitle(TMsgDlgType Type);
 
 const char* MsgDlgTypeName(TMsgDlgType Type);

@@ -10,6 +10,7 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/RecordingDialogService.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/support/MessageLanguage.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST(Dialogs, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn) {
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_EQ(Clicks, 2);
   EXPECT_EQ(Dialogs->Trace(), "Error:Engine refused the filter.;Error:資料錯誤.");
-  EXPECT_EQ(Dialogs->Requests[0].Caption, Application->Title());
+  // The standard title of an error, not the program's name.
+  EXPECT_EQ(Dialogs->Requests[0].Caption, "Error");
 }
 
 TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
@@ -78,8 +80,9 @@ TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
   EXPECT_EQ(Dialogs->Trace(), "Error:Ends with a stop.");
 }
 
-// The standard buttons are the platform's words and the titles the toolkit's, both in the
-// language of the desktop: Traditional Chinese on a Taiwanese one, English on an English one.
+// The standard buttons are the platform's words and the titles ours (from our message
+// catalogue), both in the language of the desktop: Traditional Chinese on a Taiwanese one,
+// English on an English one.
 TEST(Dialogs, ButtonsAndTitlesSpeakTheDesktopsLanguage) {
   EnsureQtApplication();
   struct TCase {
@@ -98,6 +101,7 @@ TEST(Dialogs, ButtonsAndTitlesSpeakTheDesktopsLanguage) {
     SCOPED_TRACE(C.Locale);
     QLocale::setDefault(QLocale(QString::fromLatin1(C.Locale)));
     LoadTranslations();
+    TScopedMessageLanguage Language(C.Locale);
     QMessageBox Box;
     Box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Box.button(QMessageBox::Yes)->text().toStdString(), C.Yes);
@@ -106,8 +110,10 @@ TEST(Dialogs, ButtonsAndTitlesSpeakTheDesktopsLanguage) {
     Dialogs->Answers = {mrYes};
     MessageDlg("確定要刪除資料??", mtConfirmation, mbYesNo);
     MessageDlg("x", mtError, mbOKOnly);
+    Application->HandleException(Exception("y"));
     EXPECT_EQ(Dialogs->Requests[0].Caption, C.Confirm);
     EXPECT_EQ(Dialogs->Requests[1].Caption, C.Error);
+    EXPECT_EQ(Dialogs->Requests[2].Caption, C.Error);
   }
   QLocale::setDefault(QLocale::system());
   LoadTranslations();

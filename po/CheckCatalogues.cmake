@@ -1,0 +1,23 @@
+# Extracts the marked messages from SOURCES and checks that each catalogue in LANGUAGES translates
+# every one of them (run by the test qf_catalogues_complete).
+execute_process(COMMAND ${XGETTEXT} ${OPTIONS} -o ${OUT} ${SOURCES} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "xgettext failed")
+endif()
+file(STRINGS ${OUT} _ids REGEX "^msgid ")
+list(LENGTH _ids _count)
+# The header's empty id and the four dialog titles at least.
+if(_count LESS 5)
+  message(FATAL_ERROR "only ${_count} message ids were extracted; is the keyword Tr still used?")
+endif()
+set(_failed)
+foreach(_lang ${LANGUAGES})
+  execute_process(COMMAND ${MSGCMP} ${PO_DIR}/${_lang}.po ${OUT} RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    list(APPEND _failed ${_lang})
+  endif()
+endforeach()
+if(_failed)
+  message(FATAL_ERROR "catalogues lacking translations: ${_failed}")
+endif()
+message(STATUS "${_count} message ids, translated in: ${LANGUAGES}")
