@@ -37,9 +37,9 @@ void EnsureQtApplication();
 void EnsureQtApplication(int& Argc, char** Argv);
 // True when the toolkit created the platform application (and so deletes it at the end).
 bool OwnsQtApplication();
-// Loads the platform's own translations (standard buttons, edit menus) and the toolkit's dialog
-// titles for the default locale, in place of those loaded before; EnsureQtApplication does it
-// once when it creates the platform application (Translations.cpp).
+// Loads the platform's own translations (standard buttons, edit menus) for the default locale,
+// in place of those loaded before; EnsureQtApplication does it once when it creates the platform
+// application (Translations.cpp).
 void LoadTranslations();
 
 QString ToQString(const std::string& S);
