@@ -13,6 +13,7 @@
 #include "platform/desktopdb/Table.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TypInfo.h"
 
@@ -127,8 +128,8 @@ void TForm1::Button2Click(TObject* Sender) {
     const int Before = TbMain->RecordCount();
     TbMain->Delete();
     if (!TbMain->IsEmpty() && TbMain->RecordCount() >= Before)
-      throw Exception("Empty Table stopped: deleting a record removed nothing (" + IntToStr(Before) +
-                      " records remain).");
+      throw Exception(Tr("Empty Table stopped: deleting a record removed nothing (%1 records remain).",
+                         {IntToStr(Before)}));
   }
   ShowRecordCount();
 }

@@ -12,6 +12,7 @@
 
 #include "demo/MainForm.h"
 #include "platform/com/Com.h"
+#include "platform/toolkit/Messages.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   if (const char* Shot = std::getenv("QF_DEMO_SCREENSHOT"); Shot != nullptr && *Shot != '\0') {
     Form1->Show();
     for (int I = 0; I < 10; ++I) Application->ProcessMessages();
-    if (!Form1->SaveScreenshot(Shot)) std::cerr << "Could not write the screenshot " << Shot << "\n";
+    if (!Form1->SaveScreenshot(Shot)) std::cerr << Tr("Could not write the screenshot %1", {Shot}) << "\n";
   }
   Application->Run();
   Application->Finalize();

@@ -3,11 +3,12 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/FileText.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& File, size_t Line, const std::string& What) {
-  throw EEngineError(File + " line " + std::to_string(Line) + ": " + What);
+  throw EEngineError(Tr("%1: %2", {Tr("%1 line %2", {File, std::to_string(Line)}), What}));
 }
 
 // rights = right { ( blank | "," ) right }, with blanks allowed around a comma ("insert, edit").
@@ -21,7 +22,7 @@ unsigned ParseRights(std::string_view Text, const std::string& File, size_t Line
       continue;
     }
     if (Text[I] == ',') {
-      if (!Any || Comma) Fail(File, Line, "a comma must stand between two rights");
+      if (!Any || Comma) Fail(File, Line, Tr("a comma must stand between two rights"));
       Comma = true;
       ++I;
       continue;
@@ -43,10 +44,10 @@ unsigned ParseRights(std::string_view Text, const std::string& File, size_t Line
     else if (SameText(Word, "all"))
       Rights |= arAll;
     else
-      Fail(File, Line, "unknown right \"" + Word + "\"; the rights are read, insert, edit, delete and all");
+      Fail(File, Line, Tr("unknown right \"%1\"; the rights are read, insert, edit, delete and all", {Word}));
   }
-  if (!Any) Fail(File, Line, "no rights after the colon; write read, insert, edit, delete or all");
-  if (Comma) Fail(File, Line, "a comma must stand between two rights");
+  if (!Any) Fail(File, Line, Tr("no rights after the colon; write read, insert, edit, delete or all"));
+  if (Comma) Fail(File, Line, Tr("a comma must stand between two rights"));
   return Rights;
 }
 
@@ -68,29 +69,29 @@ TAccessRules ParseAccessRules(std::string_view Text, const std::string& FileName
     if (Line.empty() || Line.front() == '#') continue;
     const size_t Colon = Line.find(':');
     if (Colon == std::string_view::npos)
-      Fail(FileName, LineNo, "a rule is \"user <name>: <rights>\" or \"default: <rights>\"; the colon is missing");
+      Fail(FileName, LineNo, Tr("a rule is \"user <name>: <rights>\" or \"default: <rights>\"; the colon is missing"));
     const std::string_view Head = TrimBlanks(Line.substr(0, Colon));
     const unsigned Rights = ParseRights(Line.substr(Colon + 1), FileName, LineNo);
     const auto HeadWords = SplitWords(Head);
     if (HeadWords.size() == 1 && SameText(std::string(HeadWords[0]), "default")) {
-      if (Rules.HasDefault) Fail(FileName, LineNo, "the default rights are given twice");
+      if (Rules.HasDefault) Fail(FileName, LineNo, Tr("the default rights are given twice"));
       Rules.HasDefault = true;
       Rules.Default = Rights;
       continue;
     }
     if (HeadWords.empty() || !SameText(std::string(HeadWords[0]), "user"))
-      Fail(FileName, LineNo, "a rule begins with \"user <name>:\" or \"default:\"");
+      Fail(FileName, LineNo, Tr("a rule begins with \"user <name>:\" or \"default:\""));
     const std::string Name(TrimBlanks(Head.substr(HeadWords[0].size())));
-    if (Name.empty()) Fail(FileName, LineNo, "the user name is missing before the colon");
+    if (Name.empty()) Fail(FileName, LineNo, Tr("the user name is missing before the colon"));
     for (const auto& Existing : Rules.Users)
-      if (SameText(Existing.first, Name)) Fail(FileName, LineNo, "user \"" + Name + "\" is listed twice");
+      if (SameText(Existing.first, Name)) Fail(FileName, LineNo, Tr("user \"%1\" is listed twice", {Name}));
     Rules.Users.emplace_back(Name, Rights);
   }
   return Rules;
 }
 
 TAccessRules LoadAccessRules(const std::string& Name) {
-  if (Trim(Name).empty()) throw EEngineError("No access file is given");
+  if (Trim(Name).empty()) throw EEngineError(Tr("No access file is given"));
   const std::string Path = ResolvePath(Name, CurrentFolder());
-  return ParseAccessRules(ReadTextFile(Path, "access file"), Path);
+  return ParseAccessRules(ReadTextFile(Path, Tr("access file")), Path);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/recordengine/FileText.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ const char* const StateNames[] = {"InActive", "Browse", "Insert", "Edit", "Cance
 
 const char* const MomentNames[] = {"",           "BeforeInsert", "AfterInsert",  "BeforeEdit", "AfterEdit",
                                    "BeforeDelete", "AfterDelete", "BeforePost", "AfterPost"};
-const char* const StepNames[] = {"", "the insert", "", "the edit", "", "the delete", "", "the post", ""};
+const char* const StepNames[] = {"", TrNoop("the insert"), "", TrNoop("the edit"), "", TrNoop("the delete"),
+                                 "", TrNoop("the post"),   ""};
 
 bool IsBefore(TCallTriggerTiming M) {
   return M == trgBeforeInsert || M == trgBeforeEdit || M == trgBeforeDelete || M == trgBeforePost;
@@ -37,7 +39,7 @@ bool TRecordEngine::QueryInterface(const TGUID& Iid, void** Object) {
 
 TEngineValue TRecordEngine::Open() {
   if (FStore) return true;
-  if (FStepDepth > 0) throw EEngineError("Open cannot run inside a handler or trigger of another step");
+  if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Open"}));
   auto Schema = std::make_unique<TSchema>(LoadSchemaFile(FSchemaFileName));
   auto Store = OpenRecordStore(*Schema, FRelaxedDurability);
   FSchema = std::move(Schema);
@@ -66,7 +68,7 @@ TEngineValue TRecordEngine::Open() {
 
 void TRecordEngine::Close() {
   if (!FStore) return;
-  if (FStepDepth > 0) throw EEngineError("Close cannot run inside a handler or trigger of another step");
+  if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Close"}));
   FPending.reset();
   FResyncQueue.clear();
   FView.Clear();
@@ -96,16 +98,17 @@ void TRecordEngine::SetState(TState S) {
 }
 
 void TRecordEngine::RequireOpen(const char* Operation) const {
-  if (!FStore) throw EEngineError(std::string(Operation) + " needs an open table; open it first");
+  if (!FStore) throw EEngineError(Tr("%1 needs an open table; open it first", {Operation}));
 }
 
 void TRecordEngine::RequireBrowse(const char* Operation) const {
   RequireOpen(Operation);
   if (FState == TState::Insert || FState == TState::Edit)
-    throw EEngineError(std::string(Operation) + " is not possible while a record is being " +
-                       (FState == TState::Insert ? "inserted" : "edited") + "; post or cancel it first");
+    throw EEngineError(FState == TState::Insert
+                           ? Tr("%1 is not possible while a record is being inserted; post or cancel it first", {Operation})
+                           : Tr("%1 is not possible while a record is being edited; post or cancel it first", {Operation}));
   if (FStepDepth > 0)
-    throw EEngineError(std::string(Operation) + " cannot run inside a handler or trigger of another step");
+    throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {Operation}));
 }
 
 // ---- Fields -------------------------------------------------------------------------------------
@@ -114,12 +117,12 @@ int TRecordEngine::FieldIndexOf(const TEngineValue& FieldName) const {
   const std::string* Name = FieldName.StringPtr();
   const std::string Text = Name ? std::string() : FieldName.ToString();
   const std::string& N = Name ? *Name : Text;
-  if (!FSchema) throw EEngineError("Field " + N + " is unknown: no table has been opened yet");
+  if (!FSchema) throw EEngineError(Tr("Field %1 is unknown: no table has been opened yet", {N}));
   // Exact spelling first: the common case, and cheap.
   for (size_t I = 0; I < FSchema->Fields.size(); ++I)
     if (FSchema->Fields[I].Name == N) return static_cast<int>(I);
   const int I = FSchema->FieldIndex(N);
-  if (I < 0) throw EEngineError("Table " + FSchema->TableName + " has no field named \"" + N + "\"");
+  if (I < 0) throw EEngineError(Tr("Table %1 has no field named \"%2\"", {FSchema->TableName, N}));
   return I;
 }
 
@@ -130,10 +133,10 @@ TEngineValue TRecordEngine::GetFieldCount() {
 TEngineValue TRecordEngine::GetFieldName(const TEngineValue& Index) {
   const int32_t I = Index.ToInteger();
   const int32_t N = FSchema ? static_cast<int32_t>(FSchema->Fields.size()) : 0;
-  if (!FSchema) throw EEngineError("Field " + std::to_string(I) + " is unknown: no table has been opened yet");
+  if (!FSchema) throw EEngineError(Tr("Field %1 is unknown: no table has been opened yet", {std::to_string(I)}));
   if (I < 0 || I >= N)
-    throw EEngineError("Field index " + std::to_string(I) + " is out of range: table " + FSchema->TableName + " has " +
-                       std::to_string(N) + " fields, numbered from 0");
+    throw EEngineError(Tr("Field index %1 is out of range: table %2 has %3 fields, numbered from 0",
+                          {std::to_string(I), FSchema->TableName, std::to_string(N)}));
   return FSchema->Fields[static_cast<size_t>(I)].Name;
 }
 
@@ -160,11 +163,11 @@ unsigned TRecordEngine::Rights() const {
 TEngineValue TRecordEngine::GetDataReadOnly() { return FDataReadOnly || Rights() == 0; }
 
 void TRecordEngine::RequireRight(unsigned Right, const char* Doing) const {
-  if (FDataReadOnly) throw EEngineError(std::string("The data is read-only; it is not possible to ") + Doing);
+  if (FDataReadOnly) throw EEngineError(Tr("The data is read-only; it is not possible to %1", {Doing}));
   if ((Rights() & Right) != 0) return;
-  std::string Source = FAccessRules->FileName.empty() ? std::string("no access file could be loaded")
-                                                      : "access file " + FAccessRules->FileName;
-  throw EEngineError("User \"" + FAccessUser + "\" may not " + Doing + " (" + Source + ")");
+  std::string Source = FAccessRules->FileName.empty() ? std::string(Tr("no access file could be loaded"))
+                                                      : Tr("access file %1", {FAccessRules->FileName});
+  throw EEngineError(Tr("User \"%1\" may not %2 (%3)", {FAccessUser, Doing, Source}));
 }
 
 void TRecordEngine::LoadAccessFile(const TEngineValue& FileName) {
@@ -176,8 +179,8 @@ void TRecordEngine::LoadAccessFile(const TEngineValue& FileName) {
     TAccessRules None;
     None.FileName = Trim(Name).empty() ? std::string() : ResolvePath(Name, CurrentFolder());
     FAccessRules = std::move(None);
-    const std::string Who = FAccessUser.empty() ? std::string("the access user") : "user \"" + FAccessUser + "\"";
-    throw EEngineError(E.Message() + "; " + Who + " may only read until an access file is loaded");
+    const std::string Who = FAccessUser.empty() ? std::string(Tr("the access user")) : Tr("user \"%1\"", {FAccessUser});
+    throw EEngineError(Tr("%1; %2 may only read until an access file is loaded", {E.Message(), Who}));
   }
 }
 
@@ -198,7 +201,7 @@ void TRecordEngine::RunTriggers(TCallTriggerTiming Moment) {
     bool Abort = false;
     Handler(Item, FAccessUser, Abort);
     if (Abort && IsBefore(Moment))
-      throw EEngineError("Trigger \"" + Name + "\" (" + MomentNames[Moment] + ") stopped " + StepNames[Moment] +
-                         "; nothing was changed");
+      throw EEngineError(Tr("Trigger \"%1\" (%2) stopped %3; nothing was changed",
+                            {Name, MomentNames[Moment], Tr(StepNames[Moment])}));
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/recordengine/KeyCodec.h"
 #include "platform/recordengine/Utf8Text.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ std::string TRecordEngine::PendingKey() const {
 void TRecordEngine::CheckPendingKey() const {
   for (int F : FSchema->KeyFields)
     if (IsBlank(FPending->Fields[static_cast<size_t>(F)]))
-      throw EEngineError("Key field " + FSchema->Fields[static_cast<size_t>(F)].Name +
-                         " is empty; every record needs a value there. Nothing was saved");
+      throw EEngineError(Tr("Key field %1 is empty; every record needs a value there. Nothing was saved",
+                            {FSchema->Fields[static_cast<size_t>(F)].Name}));
 }
 
 uint32_t TRecordEngine::PendingSlot() {
@@ -110,20 +111,20 @@ void TRecordEngine::Edit() {
   RequireOpen("Edit");
   if (FState == TState::Insert || FState == TState::Edit) return;
   RequireBrowse("Edit");
-  if (!FView.HasCursor()) throw EEngineError("There is no record to edit: the view is empty");
-  RequireRight(arEdit, "edit records");
+  if (!FView.HasCursor()) throw EEngineError(Tr("There is no record to edit: the view is empty"));
+  RequireRight(arEdit, Tr("edit records"));
   {
     TStepGuard Guard(FStepDepth);
     RunTriggers(trgBeforeEdit);
   }
-  if (!FView.HasCursor()) throw EEngineError("There is no record to edit: the view is empty");
+  if (!FView.HasCursor()) throw EEngineError(Tr("There is no record to edit: the view is empty"));
   EnsureLoaded(FView.Cursor());
   const uint32_t Slot = FView.CursorSlot();
   const TRecord& R = FRecords[Slot];
   if (R.Version < 0)
-    Refused(Slot, "Record " + KeyText(R.Key) +
-                      " was changed or deleted by another user after this view was read; it was brought up to "
-                      "date and was not put into Edit. Look at its values, then edit it again");
+    Refused(Slot, Tr("Record %1 was changed or deleted by another user after this view was read; it was brought up to "
+                     "date and was not put into Edit. Look at its values, then edit it again",
+                     {KeyText(R.Key)}));
   TPending P;
   P.Rid = R.Rid;
   P.BaseVersion = R.Version;
@@ -139,16 +140,17 @@ void TRecordEngine::SetFieldValue(const TEngineValue& FieldName, const TEngineVa
   const int F = FieldIndexOf(FieldName);
   const TFieldDef& Def = FSchema->Fields[static_cast<size_t>(F)];
   if (FState != TState::Insert && FState != TState::Edit)
-    throw EEngineError("Field " + Def.Name + " can only be set while a record is being inserted or edited; "
-                       "call Insert or Edit first");
+    throw EEngineError(Tr("Field %1 can only be set while a record is being inserted or edited; "
+                          "call Insert or Edit first",
+                          {Def.Name}));
   std::string Text = Value.ToString();
-  if (!IsValidUtf8(Text)) throw EEngineError("The value for field " + Def.Name + " is not valid UTF-8 text");
+  if (!IsValidUtf8(Text)) throw EEngineError(Tr("The value for field %1 is not valid UTF-8 text", {Def.Name}));
   if (Text.find('\0') != std::string::npos)
-    throw EEngineError("The value for field " + Def.Name + " holds a NUL character, which a field cannot store");
+    throw EEngineError(Tr("The value for field %1 holds a NUL character, which a field cannot store", {Def.Name}));
   const size_t Chars = Utf8CharCount(Text);
   if (Chars > static_cast<size_t>(Def.Size))
-    throw EEngineError("The value \"" + Shorten(Text) + "\" for field " + Def.Name + " has " + std::to_string(Chars) +
-                       " characters; the field holds at most " + std::to_string(Def.Size));
+    throw EEngineError(Tr("The value \"%1\" for field %2 has %3 characters; the field holds at most %4",
+                          {Shorten(Text), Def.Name, std::to_string(Chars), std::to_string(Def.Size)}));
   FPending->Fields[static_cast<size_t>(F)] = std::move(Text);
 }
 
@@ -171,26 +173,27 @@ TWriteResult TRecordEngine::StorePending() {
       AfterOwnWrite(R);
       break;
     case TWriteOutcome::DuplicateKey:
-      throw EEngineError("A record with key " + KeyText(Key) + " already exists; key values must be unique. "
-                         "Nothing was saved");
+      throw EEngineError(
+          Tr("A record with key %1 already exists; key values must be unique. Nothing was saved", {KeyText(Key)}));
     case TWriteOutcome::Changed:
-      Refused(PendingSlot(), "Record " + KeyText(P.OldKey) +
-                          " was changed by another user after you began editing it; your changes were not saved. "
-                          "Cancel, then edit the record again to start from the other user's values");
+      Refused(PendingSlot(), Tr("Record %1 was changed by another user after you began editing it; your changes were "
+                                "not saved. Cancel, then edit the record again to start from the other user's values",
+                                {KeyText(P.OldKey)}));
     case TWriteOutcome::Missing:
-      Refused(PendingSlot(), "Record " + KeyText(P.OldKey) +
-                          " was deleted by another user after you began editing it; your changes were not saved");
+      Refused(PendingSlot(),
+              Tr("Record %1 was deleted by another user after you began editing it; your changes were not saved",
+                 {KeyText(P.OldKey)}));
   }
   return R;
 }
 
 TEngineValue TRecordEngine::Post() {
   RequireOpen("Post");
-  if (FStepDepth > 0) throw EEngineError("Post cannot run inside a handler or trigger of another step");
+  if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Post"}));
   if (FState != TState::Insert && FState != TState::Edit)
-    throw EEngineError("There is no record to post: Post needs a record being inserted or edited");
+    throw EEngineError(Tr("There is no record to post: Post needs a record being inserted or edited"));
   const bool Inserting = FState == TState::Insert;
-  RequireRight(Inserting ? arInsert : arEdit, Inserting ? "insert records" : "edit records");
+  RequireRight(Inserting ? arInsert : arEdit, Inserting ? Tr("insert records") : Tr("edit records"));
   TWriteResult R;
   {
     TStepGuard Guard(FStepDepth);
@@ -198,7 +201,7 @@ TEngineValue TRecordEngine::Post() {
     RunTriggers(trgBeforePost);
     // The handler or a trigger may have switched the access user or loaded another access file:
     // the post is stored with the rights that hold now.
-    RequireRight(Inserting ? arInsert : arEdit, Inserting ? "insert records" : "edit records");
+    RequireRight(Inserting ? arInsert : arEdit, Inserting ? Tr("insert records") : Tr("edit records"));
     CheckPendingKey();
     R = StorePending();
   }
@@ -235,7 +238,7 @@ TEngineValue TRecordEngine::Post() {
 
 void TRecordEngine::Cancel() {
   if (FState != TState::Insert && FState != TState::Edit) return;
-  if (FStepDepth > 0) throw EEngineError("Cancel cannot run inside a handler or trigger of another step");
+  if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Cancel"}));
   FPending.reset();
   SetState(TState::Cancel);
   SetState(TState::Browse);
@@ -245,22 +248,22 @@ void TRecordEngine::Cancel() {
 
 void TRecordEngine::Delete() {
   RequireBrowse("Delete");
-  if (!FView.HasCursor()) throw EEngineError("There is no record to delete: the view is empty");
-  RequireRight(arDelete, "delete records");
+  if (!FView.HasCursor()) throw EEngineError(Tr("There is no record to delete: the view is empty"));
+  RequireRight(arDelete, Tr("delete records"));
   uint32_t Slot;
   {
     TStepGuard Guard(FStepDepth);
     RunTriggers(trgBeforeDelete);
-    if (!FView.HasCursor()) throw EEngineError("There is no record to delete: the view is empty");
+    if (!FView.HasCursor()) throw EEngineError(Tr("There is no record to delete: the view is empty"));
     EnsureLoaded(FView.Cursor());
     Slot = FView.CursorSlot();
     const TRecord& Rec = FRecords[Slot];
     // A record whose values could not be read (Version -1) never matches a stored version.
     const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version, Rec.Key);
     if (R.Outcome == TWriteOutcome::Changed)
-      Refused(Slot, "Record " + KeyText(Rec.Key) +
-                        " was changed by another user after you last read it; it was not deleted. "
-                        "Look at the other user's values, then delete it again if you still want to");
+      Refused(Slot, Tr("Record %1 was changed by another user after you last read it; it was not deleted. "
+                       "Look at the other user's values, then delete it again if you still want to",
+                       {KeyText(Rec.Key)}));
     if (R.Outcome == TWriteOutcome::Done) AfterOwnWrite(R);
     // Missing: another user deleted it already; it only leaves the view.
   }

@@ -6,6 +6,7 @@
 // record up to date, and the last one moves FSyncPosition on and, when the view changed, runs the
 // view-reset handler.
 #include "platform/recordengine/Engine.h"
+#include "platform/toolkit/Messages.h"
 
 #include <unordered_set>
 
@@ -159,7 +160,7 @@ bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
 // moved, or shows other values).
 bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   static thread_local int Depth = 0;
-  if (Depth >= MaxRefreshDepth) throw EEngineError("The view could not be brought up to date; reopen the table");
+  if (Depth >= MaxRefreshDepth) throw EEngineError(Tr("The view could not be brought up to date; reopen the table"));
   struct TDepth {
     TDepth() { ++Depth; }
     ~TDepth() { --Depth; }
@@ -196,7 +197,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
       return true;
     }
     if (Other >= 0) RefreshSlot(static_cast<uint32_t>(Other));
-    if (FView.FindKey(NewKey) >= 0) throw EEngineError("The view could not be brought up to date; reopen the table");
+    if (FView.FindKey(NewKey) >= 0) throw EEngineError(Tr("The view could not be brought up to date; reopen the table"));
     R.Key = std::move(NewKey);
   }
   // Under a filter, a record changed by someone else is shown only when it passes it.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/recordengine/KeyCodec.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -211,12 +212,13 @@ void TRecordEngine::LoadAllRecords() {
 const TFilterCommand& TRecordEngine::CheckFilterField(const TFilterCommand& C) const {
   const int F = FSchema->FieldIndex(C.FieldName);
   if (F < 0)
-    throw EEngineError("Filter command \"" + C.Line + "\" is refused: table " + FSchema->TableName +
-                       " has no field named \"" + C.FieldName + "\"");
+    throw EEngineError(Tr("Filter command \"%1\" is refused: table %2 has no field named \"%3\"",
+                          {C.Line, FSchema->TableName, C.FieldName}));
   const TFieldDef& Def = FSchema->Fields[static_cast<size_t>(F)];
   if (C.Start > Def.Size)
-    throw EEngineError("Filter command \"" + C.Line + "\" is refused: the start code " + std::to_string(C.Start) +
-                       " is beyond the size of field " + Def.Name + " (" + std::to_string(Def.Size) + " characters)");
+    throw EEngineError(
+        Tr("Filter command \"%1\" is refused: the start code %2 is beyond the size of field %3 (%4 characters)",
+           {C.Line, std::to_string(C.Start), Def.Name, std::to_string(Def.Size)}));
   return C;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/FileDataSet.h"
+#include "platform/toolkit/Messages.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ std::string ResolvePath(const std::string& Name, const std::string& Base) {
 std::string CurrentFolder() {
   std::error_code Ec;
   fs::path P = fs::current_path(Ec);
-  if (Ec) throw EEngineError("The current folder cannot be read: " + Ec.message());
+  if (Ec) throw EEngineError(Tr("The current folder cannot be read: %1", {Ec.message()}));
   return P.string();
 }
 
@@ -27,22 +28,20 @@ std::string FolderOf(const std::string& Path) { return fs::path(Path).parent_pat
 
 std::string ReadTextFile(const std::string& Path, const std::string& What, size_t MaxBytes) {
   std::error_code Ec;
-  if (fs::is_directory(Path, Ec)) throw EEngineError("The " + What + " " + Path + " is a folder, not a file");
+  if (fs::is_directory(Path, Ec)) throw EEngineError(Tr("The %1 %2 is a folder, not a file", {What, Path}));
   std::ifstream In(Path, std::ios::binary);
   if (!In) {
     const int Err = errno;
-    throw EEngineError("The " + What + " " + Path + " cannot be opened: " +
-                       (Err ? std::strerror(Err) : "unknown error"));
+    throw EEngineError(Tr("The %1 %2 cannot be opened: %3", {What, Path, Err ? std::strerror(Err) : Tr("unknown error")}));
   }
   std::string Text;
   char Buf[65536];
   while (In.read(Buf, sizeof Buf) || In.gcount() > 0) {
     Text.append(Buf, static_cast<size_t>(In.gcount()));
     if (Text.size() > MaxBytes)
-      throw EEngineError("The " + What + " " + Path + " is larger than " + std::to_string(MaxBytes) +
-                         " bytes; it cannot be a " + What);
+      throw EEngineError(Tr("The %1 %2 is larger than %3 bytes; it cannot be a %1", {What, Path, std::to_string(MaxBytes)}));
   }
-  if (In.bad()) throw EEngineError("The " + What + " " + Path + " cannot be read");
+  if (In.bad()) throw EEngineError(Tr("The %1 %2 cannot be read", {What, Path}));
   return Text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/ValueOrder.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void AppendEscaped(std::string& Out, std::string_view Text) {
   Out += '\0';
 }
 
-[[noreturn]] void Corrupt() { throw EEngineError("A stored key is damaged and cannot be read"); }
+[[noreturn]] void Corrupt() { throw EEngineError(Tr("A stored key is damaged and cannot be read")); }
 
 // Reads an escaped text starting at Pos into Out (when given); leaves Pos after its terminator.
 void ReadEscaped(std::string_view In, size_t& Pos, std::string* Out) {

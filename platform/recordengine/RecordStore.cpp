@@ -9,6 +9,7 @@
 #include "platform/recordengine/KeyCodec.h"
 #include "platform/recordengine/PgStore.h"
 #include "platform/recordengine/SqliteStore.h"
+#include "platform/toolkit/Messages.h"
 
 std::unique_ptr<TRecordStore> OpenRecordStore(const TSchema& Schema, bool RelaxedDurability) {
   if (Schema.OnServer()) return std::make_unique<TPgStore>(Schema, RelaxedDurability);
@@ -29,8 +30,8 @@ void ImportKey(const TSchema& Schema, const std::vector<std::string>& Fields, in
   for (int F : Schema.KeyFields) {
     const std::string& V = Fields[static_cast<size_t>(F)];
     if (Trim(V).empty())
-      throw EEngineError("Import refused: record " + std::to_string(RecordNo) + " has an empty key field " +
-                         Schema.Fields[static_cast<size_t>(F)].Name);
+      throw EEngineError(Tr("Import refused: record %1 has an empty key field %2",
+                            {std::to_string(RecordNo), Schema.Fields[static_cast<size_t>(F)].Name}));
     AppendKeyComponent(Key, V);
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/FileText.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ class TSchemaParser {
       ParseLine(Lines[I]);
     }
     FLine = 0;
-    if (FSchema.TableName.empty()) Fail("there is no \"table <name>\" line");
-    if (FSchema.Fields.empty()) Fail("there is no \"field <name> <size>\" line");
-    if (FSchema.KeyFields.empty()) Fail("no field is marked \"key\"; at least one key field is needed");
+    if (FSchema.TableName.empty()) Fail(Tr("there is no \"table <name>\" line"));
+    if (FSchema.Fields.empty()) Fail(Tr("there is no \"field <name> <size>\" line"));
+    if (FSchema.KeyFields.empty()) Fail(Tr("no field is marked \"key\"; at least one key field is needed"));
     if (FSchema.DataLocation.empty()) {
       const std::filesystem::path P(FFileName);
       FSchema.DataLocation = (P.parent_path() / P.stem()).string() + ".sqlite";
@@ -35,17 +36,17 @@ class TSchemaParser {
 
  private:
   [[noreturn]] void Fail(const std::string& What) const {
-    const std::string Where = FLine ? FFileName + " line " + std::to_string(FLine) : FFileName;
-    throw EEngineError(Where + ": " + What);
+    const std::string Where = FLine ? Tr("%1 line %2", {FFileName, std::to_string(FLine)}) : FFileName;
+    throw EEngineError(Tr("%1: %2", {Where, What}));
   }
 
   void CheckName(std::string_view Name, const char* Kind) const {
     if (!IsValidIdentifier(Name))
-      Fail(std::string(Kind) + " name \"" + std::string(Name) +
-           "\" is not allowed; use 1 to 64 ASCII letters, digits or underscores, starting with a letter or "
-           "underscore");
+      Fail(Tr("%1 name \"%2\" is not allowed; use 1 to 64 ASCII letters, digits or underscores, starting with a "
+              "letter or underscore",
+              {Kind, Name}));
     if (StartsWithNoCase(Name, "qf_") || StartsWithNoCase(Name, "sqlite_"))
-      Fail(std::string(Kind) + " name \"" + std::string(Name) + "\" is reserved (it begins with qf_ or sqlite_)");
+      Fail(Tr("%1 name \"%2\" is reserved (it begins with qf_ or sqlite_)", {Kind, Name}));
   }
 
   void ParseLine(std::string_view Line) {
@@ -54,15 +55,15 @@ class TSchemaParser {
     const auto Words = SplitWords(Trimmed);
     const std::string Keyword(Words[0]);
     if (SameText(Keyword, "table")) {
-      if (Words.size() != 2) Fail("write \"table <name>\"");
-      if (!FSchema.TableName.empty()) Fail("the table is named twice");
-      CheckName(Words[1], "table");
+      if (Words.size() != 2) Fail(Tr("write \"table <name>\""));
+      if (!FSchema.TableName.empty()) Fail(Tr("the table is named twice"));
+      CheckName(Words[1], Tr("table"));
       FSchema.TableName = Words[1];
     } else if (SameText(Keyword, "data")) {
-      if (!FSchema.DataLocation.empty()) Fail("the data location is given twice");
+      if (!FSchema.DataLocation.empty()) Fail(Tr("the data location is given twice"));
       const std::string_view Location = TrimBlanks(Trimmed.substr(Words[0].size()));
-      if (Location.empty()) Fail("write \"data <file>\", \"data :memory:\" or \"data postgresql:<connection>\"");
-      if (Location.find('\0') != std::string_view::npos) Fail("the data file name holds a NUL character");
+      if (Location.empty()) Fail(Tr("write \"data <file>\", \"data :memory:\" or \"data postgresql:<connection>\""));
+      if (Location.find('\0') != std::string_view::npos) Fail(Tr("the data file name holds a NUL character"));
       if (Location == ":memory:")
         FSchema.DataLocation = std::string(Location);
       else if (StartsWithNoCase(Location, TSchema::ServerPrefix))
@@ -72,33 +73,33 @@ class TSchemaParser {
     } else if (SameText(Keyword, "field")) {
       ParseField(Words);
     } else {
-      Fail("unknown statement \"" + Keyword + "\"; a line is \"table\", \"data\", \"field\", a # comment or blank");
+      Fail(Tr("unknown statement \"%1\"; a line is \"table\", \"data\", \"field\", a # comment or blank", {Keyword}));
     }
   }
 
   void ParseField(const std::vector<std::string_view>& Words) {
-    if (Words.size() < 3 || Words.size() > 4) Fail("write \"field <name> <size>\" or \"field <name> <size> key\"");
-    CheckName(Words[1], "field");
+    if (Words.size() < 3 || Words.size() > 4) Fail(Tr("write \"field <name> <size>\" or \"field <name> <size> key\""));
+    CheckName(Words[1], Tr("field"));
     static const char* const Reserved[] = {"rowid", "oid", "_rowid_"};
     for (const char* R : Reserved)
-      if (SameText(std::string(Words[1]), R)) Fail("field name \"" + std::string(Words[1]) + "\" is reserved by SQLite");
+      if (SameText(std::string(Words[1]), R)) Fail(Tr("field name \"%1\" is reserved by SQLite", {Words[1]}));
     TFieldDef F;
     F.Name = Words[1];
-    if (FSchema.FieldIndex(F.Name) >= 0) Fail("field \"" + F.Name + "\" is declared twice");
+    if (FSchema.FieldIndex(F.Name) >= 0) Fail(Tr("field \"%1\" is declared twice", {F.Name}));
     const std::string_view Size = Words[2];
     int Value = 0;
     if (!ParseWholeNumber(Size, TSchema::MaxFieldSize, Value) || Value < 1)
-      Fail("size \"" + std::string(Size) + "\" of field " + F.Name + " must be a whole number from 1 to " +
-           std::to_string(TSchema::MaxFieldSize) + " (characters)");
+      Fail(Tr("size \"%1\" of field %2 must be a whole number from 1 to %3 (characters)",
+              {Size, F.Name, std::to_string(TSchema::MaxFieldSize)}));
     F.Size = Value;
     if (Words.size() == 4) {
       if (!SameText(std::string(Words[3]), "key"))
-        Fail("\"" + std::string(Words[3]) + "\" after the size of field " + F.Name + " should be \"key\" or nothing");
+        Fail(Tr("\"%1\" after the size of field %2 should be \"key\" or nothing", {Words[3], F.Name}));
       F.Key = true;
       FSchema.KeyFields.push_back(static_cast<int>(FSchema.Fields.size()));
     }
     if (FSchema.Fields.size() >= static_cast<size_t>(TSchema::MaxFields))
-      Fail("a table has at most " + std::to_string(TSchema::MaxFields) + " fields");
+      Fail(Tr("a table has at most %1 fields", {std::to_string(TSchema::MaxFields)}));
     FSchema.Fields.push_back(std::move(F));
   }
 
@@ -136,7 +137,7 @@ TSchema ParseSchema(std::string_view Text, const std::string& FileName) {
 }
 
 TSchema LoadSchemaFile(const std::string& Name) {
-  if (Trim(Name).empty()) throw EEngineError("No schema file is set; set the schema file name before opening");
+  if (Trim(Name).empty()) throw EEngineError(Tr("No schema file is set; set the schema file name before opening"));
   const std::string Path = ResolvePath(Name, CurrentFolder());
-  return ParseSchema(ReadTextFile(Path, "schema file"), Path);
+  return ParseSchema(ReadTextFile(Path, Tr("schema file")), Path);
 }

@@ -13,7 +13,7 @@
 // them once the program has set its locale (the toolkit's application does, with the platform
 // application). Texts given in Chinese are never marked: they read the same in every language.
 //
-// xgettext finds the marked texts with --keyword=Tr (po/CMakeLists.txt, target qf_pot).
+// xgettext finds the marked texts with --keyword=Tr and --keyword=TrNoop (po/CMakeLists.txt, target qf_pot).
 #pragma once
 
 #include <initializer_list>
@@ -25,6 +25,10 @@ const char* Tr(const char* Id);
 // The message Id in the user's language with %1 .. %9 replaced by Args, in order of number: a
 // translation may move the parts, and a part is never read as a place holder itself.
 std::string Tr(const char* Id, std::initializer_list<std::string_view> Args);
+
+// Marks Id as a message where it is written (a table of texts) without looking it up; Tr(Id)
+// reads it where it is used.
+constexpr const char* TrNoop(const char* Id) { return Id; }
 
 // The folder the catalogues are read from, empty when none of ours was found (gettext then reads
 // the system's folder).
