@@ -166,16 +166,10 @@ void TGridCell::MoveToRecord(int To, int PreferredRow) {
 
 void TGridCell::KeyPress(char32_t& Key) {
   if (FIsTitleCell || Grid() == nullptr) return;
-  IFileDataSet* Engine = BoundEngine();
-  if (Key == VK_RETURN) {
+  if (Key == VK_RETURN)
     EnterKey();
-  } else if (Key == VK_ESCAPE && Engine != nullptr && !Grid()->IsReadOnly() &&
-             (StateIs(*Engine, "Edit") || StateIs(*Engine, "Insert"))) {
-    Key = 0;
-    EscapeKey();
-  } else {
+  else
     TypeKey(Key);
-  }
 }
 
 void TGridCell::EscapeKey() {
@@ -261,8 +255,15 @@ void TGridCell::TypeKey(char32_t& Key) {
   IFileDataSet* Engine = BoundEngine();
   if (G->IsReadOnly() || Engine == nullptr) return;
   if (!(Engine->GetDataReadOnly() == false)) return;
+  const bool Browsing = StateIs(*Engine, "Browse");
+  // Escape in an edited or inserted record undoes; in "Browse" it starts an edit as any key does.
+  if (!Browsing && Key == VK_ESCAPE) {
+    Key = 0;
+    EscapeKey();
+    return;
+  }
   FIsModify = true;
-  if (!StateIs(*Engine, "Browse")) return;
+  if (!Browsing) return;
 
   if (Engine->IsRecordChanged() == false && !G->RowDiffersFromRecord(FRow)) {
     Engine->Edit();

@@ -31,7 +31,7 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   if (FIsReadOnly && StateIs(Engine, "Insert")) return;
   if (!(Engine.GetActive() == true)) {
     SetRowCount(0);
-    ShowWindowOnRecordBar(Engine);
+    ShowWindowOnRecordBar(0, false);
     return;
   }
   const int Current = Engine.GetRecNo().ToInteger();
@@ -60,9 +60,10 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   const int Filled = FillWindow(Engine, FirstRow);
   if (Filled < GetRowCount()) EndWindowAtLastRecord(Engine, FirstRow, Filled);
 
-  if (Engine.GetRecordCount().ToInteger() >= Current) Engine.GotoRecNo(static_cast<int32_t>(Current));
+  const int Count = Engine.GetRecordCount().ToInteger();
+  if (Count >= Current) Engine.GotoRecNo(static_cast<int32_t>(Current));
   FollowCurrentRecord(Inserting);
-  ShowWindowOnRecordBar(Engine);
+  ShowWindowOnRecordBar(Count, Inserting);
 }
 
 // Leaves the engine on the record of the first row to fill and gives its number. Without a rule
@@ -321,15 +322,12 @@ void TQorFileDBGrid::GoToRecord(int RecNo, int Col, int PreferredRow) {
 
 // The thumb stands at the window's first record among the view's records (with a filter on, among
 // those that pass it) and is as long as the window is among them.
-void TQorFileDBGrid::ShowWindowOnRecordBar(IFileDataSet& Engine) {
-  TControlScrollBar* Bar = DrivenScrollBar();
-  const bool Active = Engine.GetActive() == true;
-  const int Count = Active ? Engine.GetRecordCount().ToInteger() : 0;
-  const int FirstRow = Active && StateIs(Engine, "Insert") ? 1 : 0;
+void TQorFileDBGrid::ShowWindowOnRecordBar(int Count, bool Inserting) {
+  const int FirstRow = Inserting ? 1 : 0;
   const int Rows = std::max(0, GetRowCount() - FirstRow);
   TGridCell* First = FColumns->Count() > 0 ? FColumns->GetCell(0, FirstRow) : nullptr;
   const int Top = First != nullptr && First->CellRecNo() >= 1 ? First->CellRecNo() : 1;
-  Bar->SetScrollInfo(std::max(0, Count - Rows), std::max(1, Rows), Top - 1);
+  DrivenScrollBar()->SetScrollInfo(std::max(0, Count - Rows), std::max(1, Rows), Top - 1);
 }
 
 void TQorFileDBGrid::DrivenScroll(TScrollCode Code, int Position) {

@@ -336,6 +336,7 @@ bool TQorFileDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int 
 }
 
 bool TQorFileDBGrid::DoTabInto(TWinControl* Target, bool GoForward) {
+  if ((ComponentState() & csDestroying) != 0) return false;
   if (FCurrentCell != nullptr) {
     FCurrentCell->FocusCell(true);
     return true;

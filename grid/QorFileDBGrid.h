@@ -169,7 +169,8 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FillWindow(IFileDataSet& Engine, int StartRow);
   void EndWindowAtLastRecord(IFileDataSet& Engine, int FirstRow, int Filled);
   void FollowCurrentRecord(bool Inserting);
-  void ShowWindowOnRecordBar(IFileDataSet& Engine);
+  // The record bar's thumb at the window's first record among the Count records of the view.
+  void ShowWindowOnRecordBar(int Count, bool Inserting);
   void FocusInsertRow();
   void DetachEditorsAfterCancel();
 

@@ -617,10 +617,18 @@ void TControlBridge::Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QClose
   E->ignore();
 }
 
+namespace {
+bool IsTabNavigationKey(const QKeyEvent* E) {
+  return (E->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+         (E->key() == Qt::Key_Tab || E->key() == Qt::Key_Backtab);
+}
+}  // namespace
+
+TControlBridge::TTabKeyScope::TTabKeyScope(QKeyEvent* E) : Outer(Active) { Active = Active || IsTabNavigationKey(E); }
+
 bool TControlBridge::TabKey(THostLink* L, QKeyEvent* E) {
   const Qt::KeyboardModifiers Mods = E->modifiers();
-  if ((Mods & (Qt::ControlModifier | Qt::AltModifier)) != 0) return false;
-  if (E->key() != Qt::Key_Tab && E->key() != Qt::Key_Backtab) return false;
+  if (!IsTabNavigationKey(E)) return false;
   auto* C = dynamic_cast<TWinControl*>(Live(L));
   if (C == nullptr) return false;
   const bool Forward = E->key() == Qt::Key_Tab && (Mods & Qt::ShiftModifier) == 0;
@@ -642,9 +650,11 @@ bool TControlBridge::TabNavigate(THostLink* L, bool Next, const TBaseHandler<boo
     TWinControl* Target = Top->FindNextControl(Current, Next, true, false);
     if (Target == nullptr) return;
     Moved = true;
-    // A container that the focus enters from outside may choose where it lands.
-    for (TWinControl* Entered = Target->Parent(); Entered != nullptr; Entered = Entered->Parent())
-      if (Current != nullptr && !Entered->ContainsControl(Current) && Entered->DoTabInto(Target, Next)) return;
+    // A container that the person's Tab brings the focus into from outside may choose where it
+    // lands.
+    if (TTabKeyScope::InTabKey() && Current != nullptr)
+      for (TWinControl* Entered = Target->Parent(); Entered != nullptr; Entered = Entered->Parent())
+        if (!Entered->ContainsControl(Current) && Entered->DoTabInto(Target, Next)) return;
     Target->SetFocus();
   });
   // A control that went while the focus moved (its OnExit freed it) took the key with it: the

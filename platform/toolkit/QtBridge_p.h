@@ -155,6 +155,20 @@ class TControlBridge {
   static bool TabNavigate(THostLink* L, bool Next, const TBaseHandler<bool(bool)>& Base);
   // Tab or Shift+Tab pressed: true when the focused control moved the focus itself.
   static bool TabKey(THostLink* L, QKeyEvent* E);
+  // While a Tab key is handled by the platform: the focus moves of TabNavigate come from the
+  // person's Tab, not from a focused widget that was hidden or freed.
+  class TTabKeyScope {
+   public:
+    explicit TTabKeyScope(QKeyEvent* E);
+    ~TTabKeyScope() { Active = Outer; }
+    TTabKeyScope(const TTabKeyScope&) = delete;
+    TTabKeyScope& operator=(const TTabKeyScope&) = delete;
+    static bool InTabKey() { return Active; }
+
+   private:
+    static inline bool Active = false;
+    bool Outer;
+  };
   // The control's part of the focus coming in or going, for a widget that ran its own handler
   // first (the buttons of a radio group speak for the group's host).
   static void FocusIn(THostLink* L, QFocusEvent* E);
@@ -229,7 +243,10 @@ class THost : public W, public THostLink {
     TControlBridge::Close(this, E, Own<QCloseEvent>([this](QCloseEvent* C) { W::closeEvent(C); }));
   }
   bool event(QEvent* E) override {
-    if (E->type() == QEvent::KeyPress && TControlBridge::TabKey(this, static_cast<QKeyEvent*>(E))) return true;
+    if (E->type() != QEvent::KeyPress) return W::event(E);
+    auto* Key = static_cast<QKeyEvent*>(E);
+    if (TControlBridge::TabKey(this, Key)) return true;
+    TControlBridge::TTabKeyScope Scope(Key);
     return W::event(E);
   }
   bool focusNextPrevChild(bool Next) override {
