@@ -5,11 +5,12 @@
 #include <cerrno>
 
 #include "platform/desktopdb/DatabaseAliases.h"
+#include "platform/toolkit/Messages.h"
 
 TCodePageConverter::TCodePageConverter(const std::string& From, const std::string& To) {
   iconv_t H = iconv_open(To.c_str(), From.c_str());
   if (H == reinterpret_cast<iconv_t>(-1))
-    throw EDesktopDbError("This system cannot convert text from " + From + " to " + To);
+    throw EDesktopDbError(Tr("This system cannot convert text from %1 to %2", {From, To}));
   FHandle = H;
 }
 

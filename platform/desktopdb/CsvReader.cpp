@@ -6,6 +6,7 @@
 
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ class TFileSource : public TCsvSource {
   explicit TFileSource(const std::filesystem::path& File) : FName(File.string()) {
     std::error_code Ec;
     if (std::filesystem::is_directory(File, Ec))
-      throw EDesktopDbError("Cannot open the table file " + FName + ": it is a folder, not a file");
+      throw EDesktopDbError(Tr("Cannot open the table file %1: it is a folder, not a file", {FName}));
     FIn.open(File, std::ios::binary);
-    if (!FIn) throw EDesktopDbError("Cannot open the table file " + FName + ": " + std::strerror(errno));
+    if (!FIn) throw EDesktopDbError(Tr("Cannot open the table file %1: %2", {FName, std::strerror(errno)}));
   }
   size_t ReadInto(std::string& Buffer, size_t Max) override {
     const size_t Old = Buffer.size();
@@ -84,7 +85,7 @@ class TFileSource : public TCsvSource {
     FIn.read(Buffer.data() + Old, static_cast<std::streamsize>(Max));
     const auto Got = static_cast<size_t>(FIn.gcount());
     Buffer.resize(Old + Got);
-    if (FIn.bad()) throw EDesktopDbError("Cannot read the table file " + FName);
+    if (FIn.bad()) throw EDesktopDbError(Tr("Cannot read the table file %1", {FName}));
     return Got;
   }
   void Rewind() override {
@@ -103,7 +104,7 @@ class TCsvReader : public TTableReader {
       : FSource(std::move(Source)), FName(std::move(SourceName)) {
     Rewind();
     if (!ReadRecord(FFieldNames))
-      throw EDesktopDbError(FName + ": the file is empty; its first line must name the fields");
+      throw EDesktopDbError(Tr("%1: the file is empty; its first line must name the fields", {FName}));
     FFirstRow = FConsumed + FPos;
     FFirstRowLine = FLine;
     FHeaderRead = true;

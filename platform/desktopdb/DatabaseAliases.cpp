@@ -1,4 +1,5 @@
 #include "platform/desktopdb/DatabaseAliases.h"
+#include "platform/toolkit/Messages.h"
 
 #include <map>
 #include <mutex>
@@ -24,7 +25,7 @@ bool IsPlainFileName(const std::string& Name) {
 }
 
 void TDatabaseAliases::Register(const std::string& Alias, const std::filesystem::path& Folder) {
-  if (IsBlank(Alias)) throw EDesktopDbError("A database alias needs a name");
+  if (IsBlank(Alias)) throw EDesktopDbError(Tr("A database alias needs a name"));
   std::lock_guard Lock(RegistryMutex());
   Registry()[UpperCase(Alias)] = Folder;
 }
@@ -47,7 +48,6 @@ std::filesystem::path TDatabaseAliases::Resolve(const std::string& Alias) {
   }
   if (Alias.empty()) return std::filesystem::current_path();
   if (!IsPlainFileName(Alias))
-    throw EDesktopDbError("Database name '" + Alias +
-                          "' is neither a registered alias nor a plain folder name");
+    throw EDesktopDbError(Tr("Database name '%1' is neither a registered alias nor a plain folder name", {Alias}));
   return std::filesystem::current_path() / Alias;
 }

@@ -12,6 +12,7 @@
 #include "platform/desktopdb/ParadoxFile.h"
 #include "platform/desktopdb/ParadoxLayout.h"
 #include "platform/desktopdb/TableData.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ class TParadoxReader : public TTableReader {
 
  private:
   [[noreturn]] void Fail(const std::string& What) const {
-    throw EDesktopDbError("Cannot read the Paradox table " + FFile + ": " + What);
+    throw EDesktopDbError(Tr("Cannot read the Paradox table %1: %2", {FFile, What}));
   }
   [[noreturn]] void Damaged(const TParadoxField& F, const std::string& What) const {
     Fail("record " + std::to_string(FRecordNo) + " is damaged: field " + F.Name + " " + What);

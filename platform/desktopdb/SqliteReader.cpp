@@ -5,6 +5,7 @@
 
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string ValueText(sqlite3_stmt* Stmt, int Col) {
 class TSqliteReader : public TTableReader {
  public:
   TSqliteReader(const std::filesystem::path& File, const std::string& Table)
-      : FWhere("table '" + Table + "' of the SQLite database " + File.string()) {
+      : FWhere(Tr("table '%1' of the SQLite database %2", {Table, File.string()})) {
     std::error_code Ec;
     if (std::filesystem::is_directory(File, Ec)) Fail("it is a folder, not a file");
     if (!std::filesystem::is_regular_file(File, Ec)) Fail("file not found");
@@ -113,7 +114,7 @@ class TSqliteReader : public TTableReader {
 
  private:
   [[noreturn]] void Fail(const std::string& What) const {
-    throw EDesktopDbError("Cannot read the " + FWhere + ": " + What);
+    throw EDesktopDbError(Tr("Cannot read the %1: %2", {FWhere, What}));
   }
   TStmt Prepare(const std::string& Sql) {
     sqlite3_stmt* S = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/toolkit/TypInfo.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -26,18 +27,17 @@ bool IsSqliteExtension(const std::string& Ext) {
 }
 
 TTableLocation Locate(const std::string& TableName) {
-  if (TableName.empty()) throw EDesktopDbError("No table name given");
+  if (TableName.empty()) throw EDesktopDbError(Tr("No table name given"));
   TTableLocation L{TTableFormat::Csv, TableName, ""};
   if (size_t Colon = TableName.find(':');
       Colon != std::string::npos && IsSqliteExtension(LowerExtension(TableName.substr(0, Colon)))) {
     L.File = TableName.substr(0, Colon);
     L.SqliteTable = TableName.substr(Colon + 1);
     if (L.SqliteTable.empty())
-      throw EDesktopDbError("Table name '" + TableName + "' names no table after the colon");
+      throw EDesktopDbError(Tr("Table name '%1' names no table after the colon", {TableName}));
   }
   if (!IsPlainFileName(L.File))
-    throw EDesktopDbError("Table name '" + TableName +
-                          "' must be a plain file name inside the database folder");
+    throw EDesktopDbError(Tr("Table name '%1' must be a plain file name inside the database folder", {TableName}));
   std::string Ext = LowerExtension(L.File);
   if (Ext == ".db") {
     L.Format = TTableFormat::Paradox;
@@ -47,8 +47,8 @@ TTableLocation Locate(const std::string& TableName) {
     L.Format = TTableFormat::Sqlite;
     if (L.SqliteTable.empty()) L.SqliteTable = std::filesystem::path(L.File).stem().string();
   } else {
-    throw EDesktopDbError("Table name '" + TableName +
-                          "' has no known extension: .db (Paradox), .csv, .sqlite, .sqlite3 or .db3");
+    throw EDesktopDbError(
+        Tr("Table name '%1' has no known extension: .db (Paradox), .csv, .sqlite, .sqlite3 or .db3", {TableName}));
   }
   return L;
 }
@@ -230,8 +230,8 @@ int TTable::FieldCount() const {
 TTableField& TTable::Fields(int Index) const {
   CheckOpen();
   if (Index < 0 || Index >= static_cast<int>(FFields.size()))
-    throw EListError("Field index " + std::to_string(Index) + " out of bounds (0.." +
-                     std::to_string(static_cast<int>(FFields.size()) - 1) + ")");
+    throw EListError(Tr("Field index %1 out of bounds (0..%2)",
+                        {std::to_string(Index), std::to_string(static_cast<int>(FFields.size()) - 1)}));
   return *FFields[static_cast<size_t>(Index)];
 }
 
@@ -244,7 +244,7 @@ TTableField* TTable::FindField(const std::string& FieldName) const {
 
 TTableField& TTable::FieldByName(const std::string& FieldName) const {
   TTableField* F = FindField(FieldName);
-  if (F == nullptr) Fail("Field '" + FieldName + "' not found in table " + FTableName);
+  if (F == nullptr) Fail(Tr("Field '%1' not found in table %2", {FieldName, FTableName}));
   return *F;
 }
 
@@ -255,15 +255,15 @@ const std::string& TTable::Value(int FieldIndex) const {
 }
 
 void TTable::CheckOpen() const {
-  if (!FActive) Fail("Cannot perform this operation on a closed table");
+  if (!FActive) Fail(Tr("Cannot perform this operation on a closed table"));
 }
 
 void TTable::CheckClosed(const char* Property) const {
-  if (FActive) Fail(std::string("Cannot change ") + Property + " while the table is open");
+  if (FActive) Fail(Tr("Cannot change %1 while the table is open", {Property}));
 }
 
 void TTable::Fail(const std::string& What) const {
-  throw EDesktopDbError(Name().empty() ? What : Name() + ": " + What);
+  throw EDesktopDbError(Name().empty() ? What : Tr("%1: %2", {Name(), What}));
 }
 
 void RegisterDesktopDbClasses() { RegisterClass(TTable::StaticClass()); }

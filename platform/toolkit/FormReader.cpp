@@ -9,6 +9,7 @@
 #include "platform/toolkit/Collection.h"
 #include "platform/toolkit/FormSyntax.h"
 #include "platform/toolkit/TypInfo.h"
+#include "platform/toolkit/Messages.h"
 
 using namespace FormSyntax;
 
@@ -20,13 +21,13 @@ const TPropInfo& FindProp(const std::string& Source, const TClassInfo& Class, co
                           int Line) {
   const TPropInfo* P = Class.FindProperty(Name);
   if (P == nullptr)
-    throw EFormError(Source, Line, "property " + Name + " does not exist in class " + Class.Name);
+    throw EFormError(Source, Line, Tr("property %1 does not exist in class %2", {Name, Class.Name}));
   return *P;
 }
 
 const TEnumInfo& EnumOf(const std::string& Source, const TPropInfo& P, int Line) {
   if (P.Enum == nullptr)
-    throw EFormError(Source, Line, "property " + P.Name + " has no table of value names");
+    throw EFormError(Source, Line, Tr("property %1 has no table of value names", {P.Name}));
   return *P.Enum;
 }
 
@@ -37,30 +38,30 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
                 const std::string& PropName) {
   auto Fail = [&](const std::string& What) { throw EFormError(Source, V.Line, What); };
   auto Expect = [&](TValueKind Kind, const std::string& Expected) {
-    if (V.Kind != Kind) Fail("property " + PropName + " needs " + Expected + ", found " + DescribeValue(V));
+    if (V.Kind != Kind) Fail(Tr("property %1 needs %2, found %3", {PropName, Expected, DescribeValue(V)}));
   };
   switch (P.Kind) {
     case TPropKind::Integer: {
       int64_t Unused;
       if (V.Kind == TValueKind::Ident && P.IdentToInt) {
         if (!P.IdentToInt(V.Text, Unused))
-          Fail("'" + V.Text + "' is not a named value of property " + PropName);
+          Fail(Tr("'%1' is not a named value of property %2", {V.Text, PropName}));
         return;
       }
       Expect(TValueKind::Integer, P.IdentToInt ? "an integer or a named value" : "an integer");
       if (V.Int < std::numeric_limits<int32_t>::min() || V.Int > std::numeric_limits<int32_t>::max())
-        Fail("the number " + IntToStr(V.Int) + " is out of range for property " + PropName);
+        Fail(Tr("the number %1 is out of range for property %2", {IntToStr(V.Int), PropName}));
       return;
     }
     case TPropKind::Boolean:
       if (V.Kind != TValueKind::Ident || !(SameText(V.Text, "True") || SameText(V.Text, "False")))
-        Fail("property " + PropName + " needs True or False, found " + DescribeValue(V));
+        Fail(Tr("property %1 needs True or False, found %2", {PropName, DescribeValue(V)}));
       return;
     case TPropKind::Enum: {
       const TEnumInfo& E = EnumOf(Source, P, V.Line);
       Expect(TValueKind::Ident, "a value of " + E.TypeName);
       if (E.ValueOf(V.Text) < 0)
-        Fail("'" + V.Text + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
+        Fail(Tr("'%1' is not a value of %2 (property %3)", {V.Text, E.TypeName, PropName}));
       return;
     }
     case TPropKind::Set: {
@@ -69,8 +70,8 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
       for (const std::string& Element : V.Elements) {
         int Ord = E.ValueOf(Element);
         if (Ord < 0)
-          Fail("'" + Element + "' is not a value of " + E.TypeName + " (property " + PropName + ")");
-        if (Ord >= 32) Fail("'" + Element + "' cannot be stored in a set (property " + PropName + ")");
+          Fail(Tr("'%1' is not a value of %2 (property %3)", {Element, E.TypeName, PropName}));
+        if (Ord >= 32) Fail(Tr("'%1' cannot be stored in a set (property %2)", {Element, PropName}));
       }
       return;
     }
@@ -84,15 +85,14 @@ void CheckValue(const std::string& Source, const TPropInfo& P, const TValueNode&
       Expect(TValueKind::Collection, "a collection < item ... end >");
       return;
     case TPropKind::Persistent:
-      Fail("property " + PropName + " is an object; set its properties one by one, as " + PropName +
-           ".Name = value");
+      Fail(Tr("property %1 is an object; set its properties one by one, as %1.Name = value", {PropName}));
       return;
     case TPropKind::Component:
       Expect(TValueKind::Ident, "a component name");
       return;
     case TPropKind::Event:
       if (V.Kind != TValueKind::Ident || V.Text.find('.') != std::string::npos)
-        Fail("property " + PropName + " needs a method name, found " + DescribeValue(V));
+        Fail(Tr("property %1 needs a method name, found %2", {PropName, DescribeValue(V)}));
       return;
   }
 }
@@ -127,12 +127,12 @@ class TTreeCheck {
 
   void CheckObject(const TObjectNode& N) {
     const TClassInfo* Info = FindClass(N.ClassName);
-    if (Info == nullptr) Fail(N.Line, "class " + N.ClassName + " is not registered");
-    if (!Info->CreateComponent) Fail(N.Line, "class " + N.ClassName + " is not a component class");
+    if (Info == nullptr) Fail(N.Line, Tr("class %1 is not registered", {N.ClassName}));
+    if (!Info->CreateComponent) Fail(N.Line, Tr("class %1 is not a component class", {N.ClassName}));
     if (!N.Name.empty()) {
       std::string Key = UpperCase(N.Name);
       if (FNames.count(Key) != 0 || (FRoot != nullptr && FRoot->FindComponent(N.Name) != nullptr))
-        Fail(N.Line, "a component named " + N.Name + " already exists");
+        Fail(N.Line, Tr("a component named %1 already exists", {N.Name}));
       FNames[Key] = Info;
     }
     CheckProps(*Info, N.Props);
@@ -144,15 +144,15 @@ class TTreeCheck {
       const TPropInfo& Info = FindProp(FSource, Class, P.Path[0], P.Line);
       if (P.Path.size() > 1) {
         if (Info.Kind != TPropKind::Persistent)
-          Fail(P.Line, "property " + Info.Name + " of class " + Class.Name + " has no sub-properties");
+          Fail(P.Line, Tr("property %1 of class %2 has no sub-properties", {Info.Name, Class.Name}));
         continue;
       }
       CheckValue(FSource, Info, P.Value, P.FullName());
       if (Info.Kind == TPropKind::Component && !IsNil(P.Value))
         FRefs.push_back({P.Value.Text, P.FullName(), &Info, P.Value.Line});
       if (Info.Kind == TPropKind::Event && FRoot != nullptr && FRoot->MethodAddress(P.Value.Text) == nullptr)
-        Fail(P.Value.Line, "method " + P.Value.Text + " (property " + P.FullName() +
-                               ") does not exist in class " + FRoot->ClassName());
+        Fail(P.Value.Line, Tr("method %1 (property %2) does not exist in class %3",
+                              {P.Value.Text, P.FullName(), FRoot->ClassName()}));
     }
   }
 
@@ -166,10 +166,10 @@ class TTreeCheck {
     } else if (!FRootName.empty() && SameText(R.Name, FRootName)) {
       Class = FRootClass;
     }
-    if (Class == nullptr) Fail(R.Line, "unknown component " + R.Name + " in property " + R.PropName);
+    if (Class == nullptr) Fail(R.Line, Tr("unknown component %1 in property %2", {R.Name, R.PropName}));
     if (R.Prop->ObjectClass != nullptr && !Class->InheritsFrom(*R.Prop->ObjectClass))
-      Fail(R.Line, "component " + R.Name + " is a " + Class->Name + ", property " + R.PropName + " needs a " +
-                       R.Prop->ObjectClass->Name);
+      Fail(R.Line, Tr("component %1 is a %2, property %3 needs a %4",
+                      {R.Name, Class->Name, R.PropName, R.Prop->ObjectClass->Name}));
   }
 
   const std::string& FSource;
@@ -223,7 +223,7 @@ class TLoader {
   void CreateObject(const TObjectNode& Node, TComponent* Owner, TComponent*& C) {
     const TClassInfo* Info = FindClass(Node.ClassName);
     if (Info == nullptr)
-      throw EFormError(FSource, Node.Line, "class " + Node.ClassName + " is not registered");
+      throw EFormError(FSource, Node.Line, Tr("class %1 is not registered", {Node.ClassName}));
     Guard(Node.Line, "cannot create " + (Node.Name.empty() ? Node.ClassName : Node.Name),
           [&] { C = TComponent::CreateLoading(*Info, Owner); });
     if (FRoot != nullptr) FAll.push_back({C, Node.Line});
@@ -239,11 +239,11 @@ class TLoader {
         Target = FRoot->FindComponent(F.Name);
         if (Target == nullptr && SameText(FRoot->Name(), F.Name)) Target = FRoot;
         if (Target == nullptr)
-          throw EFormError(FSource, F.Line, "unknown component " + F.Name + " in property " + F.Where);
+          throw EFormError(FSource, F.Line, Tr("unknown component %1 in property %2", {F.Name, F.Where}));
         if (F.Prop->ObjectClass != nullptr && !Target->InheritsFrom(*F.Prop->ObjectClass))
           throw EFormError(FSource, F.Line,
-                           "component " + F.Name + " is a " + Target->ClassName() + ", property " + F.Where +
-                               " needs a " + F.Prop->ObjectClass->Name);
+                           Tr("component %1 is a %2, property %3 needs a %4",
+                              {F.Name, Target->ClassName(), F.Where, F.Prop->ObjectClass->Name}));
       }
       Guard(F.Line, "cannot set " + F.Where, [&] { F.Prop->SetObj(*F.Instance, Target); });
     }
@@ -298,11 +298,11 @@ class TLoader {
       if (Sub.Kind != TPropKind::Persistent)
         throw EFormError(
             FSource, P.Line,
-            "property " + Sub.Name + " of class " + Target->ClassName() + " has no sub-properties");
+            Tr("property %1 of class %2 has no sub-properties", {Sub.Name, Target->ClassName()}));
       TPersistent* Next = nullptr;
       Guard(P.Line, "cannot read " + TargetWhere + "." + Sub.Name, [&] { Next = Sub.GetObj(*Target); });
       if (Next == nullptr)
-        throw EFormError(FSource, P.Line, TargetWhere + "." + Sub.Name + " is not assigned");
+        throw EFormError(FSource, P.Line, Tr("%1 is not assigned", {TargetWhere + "." + Sub.Name}));
       Target = Next;
       TargetWhere += "." + Sub.Name;
     }
@@ -358,8 +358,8 @@ class TLoader {
         const std::any* Method = FRoot->MethodAddress(V.Text);
         if (Method == nullptr)
           throw EFormError(FSource, V.Line,
-                           "method " + V.Text + " (property " + P.FullName() + ") does not exist in class " +
-                               FRoot->ClassName());
+                           Tr("method %1 (property %2) does not exist in class %3",
+                              {V.Text, P.FullName(), FRoot->ClassName()}));
         Guard(P.Line, Context, [&] { Prop.SetEvent(*Target, V.Text, *Method); });
         break;
       }
@@ -371,7 +371,7 @@ class TLoader {
     TCollection* Collection = nullptr;
     Guard(V.Line, "cannot read " + Where,
           [&] { Collection = dynamic_cast<TCollection*>(Prop.GetObj(Target)); });
-    if (Collection == nullptr) throw EFormError(FSource, V.Line, Where + " is not a collection");
+    if (Collection == nullptr) throw EFormError(FSource, V.Line, Tr("%1 is not a collection", {Where}));
     Collection->BeginUpdate();
     try {
       Guard(V.Line, "cannot clear " + Where, [&] { Collection->Clear(); });

@@ -1,9 +1,10 @@
 #include "platform/toolkit/FormSyntax.h"
+#include "platform/toolkit/Messages.h"
 
 #include <limits>
 
 EFormError::EFormError(const std::string& Source, int Line, const std::string& What)
-    : EReadError(Source + ", line " + IntToStr(Line) + ": " + What), FLine(Line) {}
+    : EReadError(Tr("%1, line %2: %3", {Source, IntToStr(Line), What})), FLine(Line) {}
 
 namespace FormSyntax {
 
