@@ -83,10 +83,15 @@ class DemoGridDrivingTest : public DemoGridFixture {
 };
 
 // A table of a million generated customers (numbers 10000000 on, in key order), filled before the
-// program starts, as scripts/demo.sh --records does.
+// program starts, as scripts/demo.sh --records does. On the throw-away server, where filling a
+// million rows alone takes minutes, the same cases run on 20,000.
 class DemoMillionRecordsTest : public DemoGridDrivingTest {
  protected:
-  static constexpr int Records = 1000000;
+  const int Records = OnServer() ? 20000 : 1000000;
+  static bool OnServer() {
+    const char* Data = std::getenv("QF_DEMO_DATA");
+    return Data != nullptr && std::string(Data) == "postgresql";
+  }
   void SetUp() override {
     const TSchema Schema = LoadSchemaFile("customer.SFD");
     const auto Store = OpenRecordStore(Schema, true);
