@@ -619,15 +619,7 @@ TEST_F(PgEngine, ALostConnectionIsReportedAndTheNextOpenConnectsAgain) {
 TEST_F(PgEngine, APostWhoseCommitTheServerDidNotFinishIsReportedAsNotStoredAndCanBePostedAgain) {
   auto E = OpenEngine();
   // The server's session ends inside the commit of a record named "die", before the commit holds.
-  TPgTestServer::Server().Exec(
-      "CREATE FUNCTION " + FSchemaName +
-      ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-      "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
-      "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
-      FSchemaName +
-      ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE "
-      "FUNCTION " +
-      FSchemaName + ".die()");
+  EndSessionInCommitOfDie();
   E->Insert();
   E->SetFieldValue("CustNo", "10");
   E->SetFieldValue("Company", "die");
@@ -693,20 +685,11 @@ TEST_F(PgEngine, PostsWhileTheServerEndsTheirSessionsAreStoredExactlyWhenAcknowl
 }
 
 TEST_F(PgEngine, AWriteWhoseOutcomeStaysUnknownIsNeverTakenForALaterWrite) {
-  TPgTestServer& Server = TPgTestServer::Server();
   ShortLimits(5000, 10000, 2000, 2000);
   TPgProxy Proxy(ServerSocket());
   WriteSchemaThrough(Proxy);
   auto E = OpenEngine();
-  // A record named "die" ends its session before its commit holds.
-  Server.Exec("CREATE FUNCTION " + FSchemaName +
-              ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-              "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
-              "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
-              FSchemaName +
-              ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE "
-              "FUNCTION " +
-              FSchemaName + ".die()");
+  EndSessionInCommitOfDie();
   Add(*E, "10");
   // The post of "slow" is stored, but the proxy holds the server's answer and then cuts the
   // engine's side: the engine never hears so. Holder takes the writers' lock once the post has

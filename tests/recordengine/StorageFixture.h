@@ -85,6 +85,19 @@ class PgEngine : public StorageFixture {
               "table customer\ndata postgresql:" + Line + Extra + "\n" +
                   std::string(CustomerSchema).substr(std::string(CustomerSchema).find('\n') + 1));
   }
+  // A record whose Company is "die" ends its server session inside its commit, before the commit
+  // holds.
+  void EndSessionInCommitOfDie() const {
+    TPgTestServer::Server().Exec(
+        "CREATE FUNCTION " + FSchemaName +
+        ".die() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$; "
+        "CREATE CONSTRAINT TRIGGER die AFTER INSERT ON " +
+        FSchemaName +
+        ".customer DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.\"Company\" = 'die') EXECUTE "
+        "FUNCTION " +
+        FSchemaName + ".die()");
+  }
   // Short limits for the waits a test provokes; the defaults come back after the test.
   static void ShortLimits(int ConnectMs, int StatementMs, int GraceMs, int InDoubtMs) {
     TPgLimits& L = TPgStore::Limits();
@@ -121,8 +134,7 @@ class PgEngine : public StorageFixture {
   // Cuts, on this process's side, every connection it has to the test server except Keep's: the
   // server goes on with what it was doing and finds nobody to answer.
   static void CutConnections(std::initializer_list<PGconn*> Keep) {
-    const std::string Socket =
-        TPgTestServer::Server().Folder() + "/.s.PGSQL." + std::to_string(TPgTestServer::Port);
+    const std::string Socket = ServerSocket();
     for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
       const int Fd = std::atoi(Entry.path().filename().c_str());
       sockaddr_un Peer{};
