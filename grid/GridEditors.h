@@ -8,67 +8,48 @@
 #include "grid/GridCell.h"
 #include "platform/toolkit/StdCtrls.h"
 
-namespace GridEditors {
-// The name of the cell that is Editor's parent, or empty when it sits in none.
-inline std::string CellName(const TControl& Editor) {
-  auto* Cell = dynamic_cast<TGridCell*>(Editor.Parent());
-  return Cell != nullptr ? Cell->AccessibleName() : std::string();
-}
-// Tab in an editor moves through the cells of its row, as in the cell itself.
-inline bool TabKey(const TControl& Editor, bool GoForward) {
-  auto* Cell = dynamic_cast<TGridCell*>(Editor.Parent());
-  return Cell != nullptr && Cell->DoTabKey(GoForward);
-}
-// The cell around an editor shows whether the focus is in it.
-inline void FocusMoved(const TControl& Editor) {
-  if (TWinControl* Cell = Editor.Parent()) Cell->Invalidate();
-}
-}  // namespace GridEditors
-
-class TGridInplaceEdit : public TEdit {
+// An in-place editor of kind Base (the toolkit's edit, combo box or button): it is named after
+// the cell it sits in, Tab in it moves through the cells of its row as in the cell itself, and
+// the cell around it repaints when the focus comes or goes, to show whether the focus is in it.
+template <class Base>
+class TGridEditor : public Base {
  public:
-  TGridInplaceEdit() : TEdit(nullptr) {}
-  std::string AccessibleName() const override { return GridEditors::CellName(*this); }
-  bool DoTabKey(bool GoForward) override { return GridEditors::TabKey(*this, GoForward); }
+  TGridEditor() : Base(nullptr) {}
+  // The name of the cell that is this editor's parent, or empty when it sits in none.
+  std::string AccessibleName() const override { return CellName(); }
+  bool DoTabKey(bool GoForward) override {
+    auto* Cell = dynamic_cast<TGridCell*>(this->Parent());
+    return Cell != nullptr && Cell->DoTabKey(GoForward);
+  }
   void DoEnter() override {
-    TEdit::DoEnter();
-    GridEditors::FocusMoved(*this);
+    Base::DoEnter();
+    RepaintCell();
   }
   void DoExit() override {
-    TEdit::DoExit();
-    GridEditors::FocusMoved(*this);
+    Base::DoExit();
+    RepaintCell();
+  }
+
+ protected:
+  std::string CellName() const {
+    auto* Cell = dynamic_cast<TGridCell*>(this->Parent());
+    return Cell != nullptr ? Cell->AccessibleName() : std::string();
+  }
+
+ private:
+  void RepaintCell() {
+    if (TWinControl* Cell = this->Parent()) Cell->Invalidate();
   }
 };
 
-class TGridInplaceComboBox : public TComboBox {
- public:
-  TGridInplaceComboBox() : TComboBox(nullptr) {}
-  std::string AccessibleName() const override { return GridEditors::CellName(*this); }
-  bool DoTabKey(bool GoForward) override { return GridEditors::TabKey(*this, GoForward); }
-  void DoEnter() override {
-    TComboBox::DoEnter();
-    GridEditors::FocusMoved(*this);
-  }
-  void DoExit() override {
-    TComboBox::DoExit();
-    GridEditors::FocusMoved(*this);
-  }
-};
+class TGridInplaceEdit : public TGridEditor<TEdit> {};
 
-class TGridEllipsisButton : public TButton {
+class TGridInplaceComboBox : public TGridEditor<TComboBox> {};
+
+class TGridEllipsisButton : public TGridEditor<TButton> {
  public:
-  TGridEllipsisButton() : TButton(nullptr) {}
-  bool DoTabKey(bool GoForward) override { return GridEditors::TabKey(*this, GoForward); }
-  void DoEnter() override {
-    TButton::DoEnter();
-    GridEditors::FocusMoved(*this);
-  }
-  void DoExit() override {
-    TButton::DoExit();
-    GridEditors::FocusMoved(*this);
-  }
   std::string AccessibleName() const override {
-    const std::string Cell = GridEditors::CellName(*this);
+    const std::string Cell = CellName();
     return Cell.empty() ? Caption() : Cell + " " + Caption();
   }
 };
