@@ -92,11 +92,7 @@ void TGridCell::ClearCell() {
 
 TAccessibleRole TGridCell::AccessibleRole() const { return FIsTitleCell ? arColumnHeader : arCell; }
 
-std::string TGridCell::AccessibleName() const {
-  const std::string Title = FColumn != nullptr ? FColumn->Title() : std::string();
-  if (FIsTitleCell) return Title;
-  return Title + ", row " + std::to_string(FRow + 1);
-}
+std::string TGridCell::AccessibleName() const { return FColumn != nullptr ? FColumn->Title() : std::string(); }
 
 bool TGridCell::AccessibleValue(std::string& Value) const {
   Value = FIsTitleCell ? (FColumn != nullptr ? FColumn->Title() : std::string()) : FCellText;

@@ -124,7 +124,8 @@ class TGridCell : public TCustomPanel {
   int FitTitleWidth();
 
   // A title cell is a column header named by its title; a data cell a cell named by its column's
-  // title and its row, with its text as its value.
+  // title, with its text as its value (where it stands among the records is the grid's table's to
+  // tell: TGridAccessibleTable).
   TAccessibleRole AccessibleRole() const override;
   std::string AccessibleName() const override;
   bool AccessibleValue(std::string& Value) const override;

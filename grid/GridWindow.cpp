@@ -328,6 +328,9 @@ void TQorFileDBGrid::ShowWindowOnRecordBar(int Count, bool Inserting) {
   TGridCell* First = FColumns->Count() > 0 ? FColumns->GetCell(0, FirstRow) : nullptr;
   const int Top = First != nullptr && First->CellRecNo() >= 1 ? First->CellRecNo() : 1;
   DrivenScrollBar()->SetScrollInfo(std::max(0, Count - Rows), std::max(1, Rows), Top - 1);
+  FViewRecordCount = Count;
+  FShowsInsertRow = Inserting;
+  AccessibleTableChanged();
 }
 
 void TQorFileDBGrid::DrivenScroll(TScrollCode Code, int Position) {

@@ -6,6 +6,7 @@
 
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
+#include "grid/GridAccessibleTable.h"
 #include "grid/GridCell.h"
 #include "grid/GridEditors.h"
 #include "platform/toolkit/ControlProps.h"
@@ -70,6 +71,7 @@ TQorFileDBGrid::TQorFileDBGrid(TComponent* AOwner) : TScrollingWinControl(AOwner
   SetHeight(310);
   FColumns = std::make_unique<TGridColumns>(this);
   FColumns->SetGrid(this);
+  FAccessibleTable = std::make_unique<TGridAccessibleTable>(this);
   FLeftMargin = 5;
   FRecordFocusColor = DefaultRecordFocusColor;
   FKeyFieldColor = DefaultKeyFieldColor;
@@ -92,6 +94,8 @@ TQorFileDBGrid::TQorFileDBGrid(TComponent* AOwner) : TScrollingWinControl(AOwner
 
 TQorFileDBGrid::~TQorFileDBGrid() {
   Destroying();
+  // From here on the grid is no table to assistive technology.
+  FAccessibleTable.reset();
   FCurrentCell = nullptr;
   if (FDataSource != nullptr) FDataSource->UnregisterDBGrid(this);
   // The editors go before the cells, so that none is still a child of a cell being freed.
@@ -104,7 +108,19 @@ TQorFileDBGrid::~TQorFileDBGrid() {
   FColumns.reset();
 }
 
-std::string TQorFileDBGrid::AccessibleName() const { return Name(); }
+std::string TQorFileDBGrid::AccessibleName() const {
+  if (!FAccessibleName.empty()) return FAccessibleName;
+  if (FDataSource == nullptr || FDataSource->DataSet() == nullptr) return {};
+  std::string Table = FDataSource->DataSet()->SchemaFileName();
+  if (const size_t Slash = Table.find_last_of("/\\"); Slash != std::string::npos) Table.erase(0, Slash + 1);
+  if (const size_t Dot = Table.rfind('.'); Dot != std::string::npos && Dot > 0) Table.erase(Dot);
+  return Table;
+}
+
+void TQorFileDBGrid::SetAccessibleName(const std::string& Value) {
+  FAccessibleName = Value;
+  AccessibleChanged();
+}
 
 IFileDataSet* TQorFileDBGrid::BoundEngine() const {
   if (FDataSource == nullptr || FDataSource->DataSet() == nullptr) return nullptr;
@@ -232,6 +248,8 @@ void TQorFileDBGrid::SetRowCount(int N) {
 }
 
 void TQorFileDBGrid::RepaintRow(int Row) {
+  // The current row is repainted whenever it moves.
+  AccessibleTableChanged();
   if (Row < 0 || Row > GetRowCount() - 1) return;
   for (int I = 0; I < FColumns->Count(); ++I)
     if (TGridCell* Cell = FColumns->GetColumn(I)->GetDataCell(Row)) Cell->Invalidate();

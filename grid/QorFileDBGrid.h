@@ -27,6 +27,7 @@
 #include "dataset/PostedControls.h"
 #include "grid/GridColumns.h"
 #include "grid/GridTypes.h"
+#include "platform/toolkit/AccessibleTable.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -66,7 +67,10 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
 
   // The fields that cells, columns and the record window share.
   TGridCell* CurrentCell() const { return FCurrentCell; }
-  void SetCurrentCell(TGridCell* Value) { FCurrentCell = Value; }
+  void SetCurrentCell(TGridCell* Value) {
+    FCurrentCell = Value;
+    AccessibleTableChanged();
+  }
   int EditRow() const override { return FEditRow; }
   void SetEditRow(int Row) override { FEditRow = Row; }
   int LeftMargin() const { return FLeftMargin; }
@@ -137,8 +141,16 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // row brought into view), never at a cell that the person does not see as current.
   bool DoTabInto(TWinControl* Target, bool GoForward) override;
 
+  // A table (TGridAccessibleTable) named after what it shows: AccessibleName when one is set,
+  // otherwise the data set's table (its schema file's name without folder and extension).
   TAccessibleRole AccessibleRole() const override { return arTable; }
   std::string AccessibleName() const override;
+  void SetAccessibleName(const std::string& Value);
+  const TAccessibleTable* AccessibleTable() const override { return FAccessibleTable.get(); }
+  // The records of the view, as the last redraw of the window counted them, and whether its first
+  // row is a record being inserted.
+  int ViewRecordCount() const { return FViewRecordCount; }
+  bool ShowsInsertRow() const { return FShowsInsertRow; }
 
   // IDataSourceGrid (GridWindow.cpp)
   const TClassInfo& GridClass() const override { return TQorFileDBGrid::StaticClass(); }
@@ -198,4 +210,8 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // began, where the record under the thumb becomes current; -1 when no drag is going on.
   int FTrackRow = -1;
   int FTrackCol = 0;
+  std::string FAccessibleName;
+  std::unique_ptr<TAccessibleTable> FAccessibleTable;
+  int FViewRecordCount = 0;
+  bool FShowsInsertRow = false;
 };

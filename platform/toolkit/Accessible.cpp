@@ -3,25 +3,31 @@
 //
 // The platform builds one accessibility interface per widget, through factories that it asks from
 // the last installed to the first; ours is installed after the platform's own, so it is asked
-// first. For a host widget of the platform's standard kinds (single-line edit, combo box, button)
-// whose control keeps the kind's own role, the platform's interface stays: it knows the text,
-// the caret and the actions, and it reads the name kept in the widget. The toolkit pushes the
-// control's name there (SyncAccessibleName) whenever what the name depends on changes: the
-// control's place among its siblings, a neighbouring label, or a change the control reports
-// (AccessibleChanged). Every other host widget (labels, panels, group boxes, forms, custom
-// controls, and any control that reports a role of its own) gets a TControlAccessible, which asks
-// the control each time.
+// first. For a host widget of the platform's standard kinds (single-line edit, button) whose
+// control keeps the kind's own role, the platform's interface stays: it knows the text, the caret
+// and the actions, and it reads the name kept in the widget. The toolkit pushes the control's name
+// there (SyncAccessibleName) whenever what the name depends on changes: the control's place among
+// its siblings, a neighbouring label, or a change the control reports (AccessibleChanged); the
+// label that names it is made the platform label's buddy, which is how the platform links the two.
+// A combo box gets an interface of ours (AccessibleComboBox.cpp): the platform's names a combo box
+// by its current text on this desktop. A control that shows a table, and its cells, get the
+// table's interfaces (AccessibleTable.cpp). Every other host widget (labels, panels, group boxes,
+// forms, custom controls, and any control that reports a role of its own) gets a
+// TControlAccessible, which asks the control each time and lists the children in reading order.
+#include "platform/toolkit/Accessible_p.h"
+
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFocusFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
-#include "platform/toolkit/QtBridge_p.h"
-
-namespace {
+#include "platform/toolkit/StdCtrls.h"
 
 QAccessible::Role PlatformRole(TAccessibleRole Role) {
   switch (Role) {
@@ -41,6 +47,8 @@ QAccessible::Role PlatformRole(TAccessibleRole Role) {
   return QAccessible::NoRole;
 }
 
+namespace {
+
 // The role that the platform's own interface gives a standard widget; arDefault for the others.
 TAccessibleRole StandardRole(QObject* Widget) {
   if (qobject_cast<QLineEdit*>(Widget) != nullptr) return arEditableText;
@@ -53,42 +61,159 @@ THostLink* HostLinkOf(QObject* Object) {
   return Object != nullptr && Object->isWidgetType() ? dynamic_cast<THostLink*>(Object) : nullptr;
 }
 
-class TControlAccessible : public QAccessibleWidget {
- public:
-  TControlAccessible(QWidget* Widget, THostLink* Link)
-      : QAccessibleWidget(Widget, Widget->isWindow() ? QAccessible::Window : QAccessible::Client), FLink(Link) {}
+// The platform's interface for a standard widget of a control that keeps the standard role.
+bool KeepsPlatformInterface(QObject* Object, const TControl* C) {
+  const TAccessibleRole Standard = StandardRole(Object);
+  if (Standard == arDefault || Standard == arComboBox) return false;
+  const TAccessibleRole Own = C->AccessibleRole();
+  return Own == arDefault || Own == Standard;
+}
 
-  QAccessible::Role role() const override {
-    if (const TControl* C = Control()) {
-      const QAccessible::Role R = PlatformRole(C->AccessibleRole());
-      if (R != QAccessible::NoRole) return R;
+// The control of each widget in List that is a live control of Parent.
+std::vector<TControl*> ControlsAmong(const QList<QWidget*>& List, const TControl* Parent) {
+  std::vector<TControl*> R;
+  for (QWidget* W : List)
+    if (TControl* C = LiveControlOf(W); C != nullptr && C->Parent() == Parent) R.push_back(C);
+  return R;
+}
+
+// The label that names C among its siblings, when C is windowed.
+const TCustomLabel* NamingLabel(const TControl* C) {
+  auto* W = dynamic_cast<const TWinControl*>(C);
+  return W != nullptr ? FindLabelFor(W) : nullptr;
+}
+
+// Lines from the top, each read left to right: a control belongs to the line above while its
+// middle lies above the bottom of that line's first control.
+void SortByLayout(std::vector<TControl*>& Cs) {
+  std::stable_sort(Cs.begin(), Cs.end(), [](TControl* A, TControl* B) { return A->Top() < B->Top(); });
+  size_t Start = 0;
+  while (Start < Cs.size()) {
+    const int Bottom = Cs[Start]->Top() + Cs[Start]->Height();
+    size_t End = Start + 1;
+    while (End < Cs.size() && Cs[End]->Top() + Cs[End]->Height() / 2 < Bottom) ++End;
+    std::stable_sort(Cs.begin() + static_cast<std::ptrdiff_t>(Start), Cs.begin() + static_cast<std::ptrdiff_t>(End),
+                     [](TControl* A, TControl* B) { return A->Left() < B->Left(); });
+    Start = End;
+  }
+}
+
+}  // namespace
+
+TControl* LiveControlOf(QObject* Object) {
+  THostLink* L = HostLinkOf(Object);
+  return L != nullptr ? TControlBridge::Live(L) : nullptr;
+}
+
+QList<QWidget*> ChildrenInReadingOrder(QWidget* W) {
+  QList<QWidget*> Kids;
+  for (QObject* O : W->children()) {
+    auto* K = qobject_cast<QWidget*>(O);
+    if (K == nullptr || K->isWindow() || qobject_cast<QFocusFrame*>(K) != nullptr || qobject_cast<QMenu*>(K) != nullptr)
+      continue;
+    Kids.push_back(K);
+  }
+  const TControl* Parent = LiveControlOf(W);
+  if (Parent == nullptr) return Kids;
+  std::vector<TControl*> Order = ControlsAmong(Kids, Parent);
+  SortByLayout(Order);
+  // The windowed controls take the places of the windowed ones in tab order.
+  std::vector<size_t> Places;
+  std::vector<TWinControl*> Windowed;
+  for (size_t I = 0; I < Order.size(); ++I)
+    if (auto* Win = dynamic_cast<TWinControl*>(Order[I])) {
+      Places.push_back(I);
+      Windowed.push_back(Win);
     }
-    return QAccessibleWidget::role();
+  std::stable_sort(Windowed.begin(), Windowed.end(),
+                   [](TWinControl* A, TWinControl* B) { return A->TabOrder() < B->TabOrder(); });
+  for (size_t I = 0; I < Places.size(); ++I) Order[Places[I]] = Windowed[I];
+  // A label is read just before the control it names.
+  for (TWinControl* Named : Windowed) {
+    const TCustomLabel* Label = NamingLabel(Named);
+    auto L = std::find(Order.begin(), Order.end(), Label);
+    if (Label == nullptr || L == Order.end()) continue;
+    TControl* Moved = *L;
+    Order.erase(L);
+    Order.insert(std::find(Order.begin(), Order.end(), Named), Moved);
   }
+  QList<QWidget*> R;
+  for (TControl* C : Order) R.push_back(WidgetOf(C));
+  for (QWidget* K : Kids)
+    if (!R.contains(K)) R.push_back(K);
+  return R;
+}
 
-  QString text(QAccessible::Text T) const override {
-    if (const TControl* C = Control()) {
-      if (T == QAccessible::Name) {
-        const std::string Name = C->AccessibleName();
-        if (!Name.empty()) return ToQString(Name);
-      } else if (T == QAccessible::Value) {
-        std::string Value;
-        if (C->AccessibleValue(Value)) return ToQString(Value);
-      }
+// ---- TControlAccessible -------------------------------------------------------------------------
+
+TControlAccessible::TControlAccessible(QWidget* Widget, THostLink* Link, QAccessible::Role Role)
+    : QAccessibleWidget(Widget, Widget->isWindow() ? QAccessible::Window : Role), FLink(Link) {}
+
+const TControl* TControlAccessible::Control() const {
+  if (!isValid()) return nullptr;
+  return TControlBridge::Live(FLink);
+}
+
+QAccessible::Role TControlAccessible::role() const {
+  if (const TControl* C = Control()) {
+    const QAccessible::Role R = PlatformRole(C->AccessibleRole());
+    if (R != QAccessible::NoRole) return R;
+  }
+  return QAccessibleWidget::role();
+}
+
+QString TControlAccessible::text(QAccessible::Text T) const {
+  if (const TControl* C = Control()) {
+    if (T == QAccessible::Name) {
+      const std::string Name = C->AccessibleName();
+      if (!Name.empty()) return ToQString(Name);
+    } else if (T == QAccessible::Value) {
+      std::string Value;
+      if (C->AccessibleValue(Value)) return ToQString(Value);
     }
-    return QAccessibleWidget::text(T);
   }
+  return QAccessibleWidget::text(T);
+}
 
- private:
-  // The control, unless it is going (the widget may outlive the link for a moment).
-  const TControl* Control() const {
-    if (!isValid()) return nullptr;
-    return TControlBridge::Live(FLink);
+QList<QWidget*> TControlAccessible::Children() const {
+  return isValid() ? ChildrenInReadingOrder(widget()) : QList<QWidget*>();
+}
+
+int TControlAccessible::childCount() const { return static_cast<int>(Children().size()); }
+
+QAccessibleInterface* TControlAccessible::child(int Index) const {
+  const QList<QWidget*> Kids = Children();
+  return Index >= 0 && Index < Kids.size() ? QAccessible::queryAccessibleInterface(Kids[Index]) : nullptr;
+}
+
+int TControlAccessible::indexOfChild(const QAccessibleInterface* Child) const {
+  if (Child == nullptr || Child->object() == nullptr || !Child->object()->isWidgetType()) return -1;
+  return static_cast<int>(Children().indexOf(static_cast<QWidget*>(Child->object())));
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> TControlAccessible::relations(
+    QAccessible::Relation Match) const {
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> R = QAccessibleWidget::relations(Match);
+  const TControl* C = Control();
+  if (C == nullptr || C->Parent() == nullptr) return R;
+  // A label is the label of each sibling that it names; a control of ours is labelled by its label
+  // (the platform finds the labels of its own widgets through the buddy).
+  if ((Match & QAccessible::Labelled) != 0 && dynamic_cast<const TCustomLabel*>(C) != nullptr) {
+    const TWinControl* P = C->Parent();
+    for (int I = 0; I < P->ControlCount(); ++I)
+      if (NamingLabel(P->Controls(I)) == C)
+        if (QAccessibleInterface* Named = QAccessible::queryAccessibleInterface(WidgetOf(P->Controls(I))))
+          R.append({Named, QAccessible::Labelled});
   }
+  if ((Match & QAccessible::Label) != 0)
+    if (const TCustomLabel* L = NamingLabel(C))
+      if (QAccessibleInterface* Label = QAccessible::queryAccessibleInterface(WidgetOf(L)))
+        if (std::none_of(R.begin(), R.end(), [&](const auto& P) { return P.first == Label; }))
+          R.append({Label, QAccessible::Label});
+  return R;
+}
 
-  // The link lives as long as the host widget, which this interface does not outlive.
-  THostLink* FLink;
-};
+namespace {
 
 QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* Object) {
   THostLink* L = HostLinkOf(Object);
@@ -96,13 +221,12 @@ QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* Object) 
   const TControl* C = TControlBridge::Live(L);
   if (C == nullptr) return nullptr;
   auto* Widget = static_cast<QWidget*>(Object);
-  const TAccessibleRole Standard = StandardRole(Object);
-  if (Standard != arDefault) {
-    const TAccessibleRole Own = C->AccessibleRole();
-    // The platform's own interface, which reads the name pushed into the widget. Pushing it
-    // here would ask for this very interface again.
-    if (Own == arDefault || Own == Standard) return nullptr;
-  }
+  if (C->AccessibleTable() != nullptr) return NewTableAccessible(Widget, L);
+  // The platform's interface, which reads the name pushed into the widget. Pushing it here would
+  // ask for this very interface again.
+  if (KeepsPlatformInterface(Object, C)) return nullptr;
+  if (qobject_cast<QComboBox*>(Object) != nullptr) return NewComboBoxAccessible(Widget, L);
+  if (C->Parent() != nullptr && C->Parent()->AccessibleTable() != nullptr) return NewTableCellAccessible(Widget, L);
   return new TControlAccessible(Widget, L);
 }
 
@@ -121,11 +245,16 @@ void InstallAccessibleFactory() {
 
 namespace {
 TAccessibleEventObserver GEventObserver = nullptr;
+}  // namespace
 
-void Report(QAccessibleEvent& E) {
+void ReportAccessible(QAccessibleEvent& E) {
   if (GEventObserver != nullptr) GEventObserver(&E);
   QAccessible::updateAccessibility(&E);
 }
+
+bool AccessibleListening() { return GEventObserver != nullptr || QAccessible::isActive(); }
+
+namespace {
 
 // Puts Name into a standard widget; true when that changed it (the platform then reports the
 // change itself).
@@ -135,6 +264,21 @@ bool PushAccessibleName(QWidget* W, const std::string& Name) {
   if (W->accessibleName() == Q) return false;
   W->setAccessibleName(Q);
   return true;
+}
+
+// The platform links a label with a widget of its own kind through the label's buddy: the label
+// that names the control is made the buddy of W, and no other label of the parent is.
+void LinkNamingLabel(const TControl* Control, QWidget* W) {
+  QWidget* P = W->parentWidget();
+  if (P == nullptr) return;
+  const TCustomLabel* Naming = NamingLabel(Control);
+  const QWidget* NamingWidget = Naming != nullptr ? WidgetOf(Naming) : nullptr;
+  for (QLabel* Label : P->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (Label == NamingWidget && Label->buddy() != W)
+      Label->setBuddy(W);
+    else if (Label != NamingWidget && Label->buddy() == W)
+      Label->setBuddy(nullptr);
+  }
 }
 }  // namespace
 
@@ -147,7 +291,8 @@ void SyncAccessibleName(const TControl* Control) {
   const TAccessibleRole Standard = StandardRole(W);
   if (Standard == arDefault || Control->IsLoading() || TControlBridge::Live(LinkOf(Control)) == nullptr) return;
   const TAccessibleRole Own = Control->AccessibleRole();
-  if (Own == arDefault || Own == Standard) {
+  LinkNamingLabel(Control, W);
+  if (Standard != arComboBox && (Own == arDefault || Own == Standard)) {
     PushAccessibleName(W, Control->AccessibleName());
     return;
   }
@@ -178,13 +323,21 @@ void TControl::AccessibleChanged() {
     L->AccessibleNameSent = Name;
     if (!Pushed) {
       QAccessibleEvent E(W, QAccessible::NameChanged);
-      Report(E);
+      ReportAccessible(E);
     }
   }
   std::string Value;
   if (AccessibleValue(Value) && L->AccessibleValueSent != Value) {
+    const std::string Old = L->AccessibleValueSent.value_or(std::string());
     L->AccessibleValueSent = Value;
+    // A table's cell carries its value as text: a reader hears the text change.
+    QAccessibleInterface* I = AccessibleListening() ? QAccessible::queryAccessibleInterface(W) : nullptr;
+    if (I != nullptr && I->role() == QAccessible::Cell && I->textInterface() != nullptr) {
+      QAccessibleTextUpdateEvent E(I, 0, ToQString(Old), ToQString(Value));
+      ReportAccessible(E);
+      return;
+    }
     QAccessibleValueChangeEvent E(W, ToQString(Value));
-    Report(E);
+    ReportAccessible(E);
   }
 }

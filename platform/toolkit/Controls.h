@@ -32,6 +32,7 @@
 
 class TWinControl;
 class TPopupMenu;
+class TAccessibleTable;
 struct TClassInfo;
 struct TEnumInfo;
 struct TControlHandle;  // the control's widget; defined inside the toolkit
@@ -207,6 +208,12 @@ class TControl : public TComponent {
   virtual std::string AccessibleName() const { return {}; }
   virtual bool AccessibleValue(std::string& Value) const { return false; }
   void AccessibleChanged();
+  // A control that shows a table describes it here (AccessibleTable.h); nullptr for the others.
+  // AccessibleTableChanged tells the toolkit that its rows, texts or current cell may have
+  // changed: the difference is reported once the control's work is done (on the next turn of the
+  // event loop), and only while assistive technology listens.
+  virtual const TAccessibleTable* AccessibleTable() const { return nullptr; }
+  void AccessibleTableChanged();
 
   // Schedules a repaint; Update paints what is scheduled now; Repaint does both.
   void Invalidate();

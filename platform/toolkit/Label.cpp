@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <QLabel>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -97,6 +98,10 @@ const TClassInfo& TLabel::StaticClass() {
 }
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  // A platform label, drawn by Paint: the platform links a label with the widget it names through
+  // its buddy (SyncAccessibleName sets it).
+  SetHandle(MakeHandle<QLabel>(this));
+  LinkOf(this)->CustomPaint = true;
   WidgetOf(this)->setAutoFillBackground(false);
   SetBounds(0, 0, 65, 17);
 }

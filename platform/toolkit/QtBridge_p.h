@@ -88,6 +88,10 @@ struct THostLink {
   // The name and value last reported to assistive technology (AccessibleChanged).
   std::optional<std::string> AccessibleNameSent;
   std::optional<std::string> AccessibleValueSent;
+  // A control that shows a table: what was last told about it, and whether a report of its
+  // changes waits for the next turn of the event loop (AccessibleTable.cpp).
+  std::shared_ptr<struct TTableState> AccessibleTableState;
+  bool AccessibleTablePending = false;
 };
 
 struct TControlHandle {

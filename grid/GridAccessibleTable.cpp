@@ -1,0 +1,68 @@
+#include "grid/GridAccessibleTable.h"
+
+#include <algorithm>
+
+#include "grid/GridCell.h"
+#include "grid/QorFileDBGrid.h"
+
+namespace {
+
+// 1000000 -> "1,000,000".
+std::string Grouped(int N) {
+  std::string Digits = std::to_string(N < 0 ? -static_cast<long long>(N) : N);
+  for (int I = static_cast<int>(Digits.size()) - 3; I > 0; I -= 3) Digits.insert(static_cast<size_t>(I), ",");
+  return N < 0 ? "-" + Digits : Digits;
+}
+
+}  // namespace
+
+int TGridAccessibleTable::TableRowCount() const {
+  int Rows = FGrid->ViewRecordCount() + (FGrid->ShowsInsertRow() ? 1 : 0);
+  // A row shown before the count was heard of still counts.
+  for (int S = 0; S < ShownRowCount(); ++S) Rows = std::max(Rows, ShownRow(S) + 1);
+  return Rows;
+}
+
+int TGridAccessibleTable::TableColumnCount() const { return FGrid->Columns()->Count(); }
+
+std::string TGridAccessibleTable::ColumnTitle(int Col) const {
+  const TColumnItem* Column = Col >= 0 && Col < TableColumnCount() ? FGrid->Columns()->GetColumn(Col) : nullptr;
+  return Column != nullptr ? Column->Title() : std::string();
+}
+
+std::string TGridAccessibleTable::RowDescription(int Row) const {
+  if (FGrid->ShowsInsertRow() && Row == FGrid->ViewRecordCount()) return "new record";
+  return "record " + Grouped(Row + 1) + " of " + Grouped(FGrid->ViewRecordCount());
+}
+
+int TGridAccessibleTable::ShownRowCount() const { return TableColumnCount() > 0 ? FGrid->GetRowCount() : 0; }
+
+int TGridAccessibleTable::ShownRow(int Slot) const {
+  if (Slot == 0 && FGrid->ShowsInsertRow()) return FGrid->ViewRecordCount();
+  const TGridCell* Cell = FGrid->Columns()->GetCell(0, Slot);
+  return Cell != nullptr && Cell->CellRecNo() >= 1 ? Cell->CellRecNo() - 1 : -1;
+}
+
+std::string TGridAccessibleTable::ShownCellText(int Slot, int Col) const {
+  const TGridCell* Cell = FGrid->Columns()->GetCell(Col, Slot);
+  return Cell != nullptr ? Cell->CellText() : std::string();
+}
+
+TRect TGridAccessibleTable::ShownCellRect(int Slot, int Col) const {
+  const TControl* Cell = ShownCellControl(Slot, Col);
+  return Cell != nullptr ? Cell->BoundsRect() : TRect{};
+}
+
+TControl* TGridAccessibleTable::ShownCellControl(int Slot, int Col) const {
+  if (Col < 0 || Col >= TableColumnCount()) return nullptr;
+  TColumnItem* Column = FGrid->Columns()->GetColumn(Col);
+  return Slot < 0 ? Column->TitleCell() : Column->GetDataCell(Slot);
+}
+
+bool TGridAccessibleTable::CurrentCell(int& Slot, int& Col) const {
+  const TGridCell* Cell = FGrid->CurrentCell();
+  if (Cell == nullptr || Cell->Column() == nullptr) return false;
+  Slot = Cell->Row();
+  Col = Cell->Column()->Index();
+  return true;
+}
