@@ -280,13 +280,14 @@ TEST_F(DemoGridTest, AScreenReaderReadsTheWindowAsAPersonSeesIt) {
     const std::string Node = std::to_string(Role) + "|" + Name + "|" + Value;
     return std::find(Nodes.begin(), Nodes.end(), Node) != Nodes.end();
   };
-  // The grid: its titles as column headers, each shown cell named by title and row with its text.
+  // The grid: its titles as column headers, each shown cell named by its title with its text.
   for (int C = 0; C < Columns; ++C) {
     const std::string Title = Grid()->Columns()->GetColumn(C)->Title();
     EXPECT_TRUE(Has(QAccessible::ColumnHeader, Title, Title)) << Title;
   }
-  EXPECT_TRUE(Has(QAccessible::Cell, "公司名稱, row 1", Text(1, 0)));
-  EXPECT_TRUE(Has(QAccessible::Cell, "City, row 3", Text(4, 2)));
+  EXPECT_TRUE(Has(QAccessible::Table, "customer", ""));
+  EXPECT_TRUE(Has(QAccessible::Cell, "公司名稱", Text(1, 0)));
+  EXPECT_TRUE(Has(QAccessible::Cell, "City", Text(4, 2)));
   // The bottom line: the count's two labels, the key edit named by its label, the navigator.
   EXPECT_TRUE(Has(QAccessible::StaticText, "Record Count : ", ""));
   EXPECT_TRUE(Has(QAccessible::StaticText, std::to_string(Numbers.size()), ""));
