@@ -158,6 +158,70 @@ TEST(AccessibilityTest, AnEditIsNamedByTheLabelBesideItOrByItsOwnName) {
   EXPECT_EQ(AccName(Alone), "Edit3");
 }
 
+// The children are read line by line, left to right, the windowed ones in the form's tab order,
+// each label just before the control it names, and the two are linked both ways: the platform's
+// own edit finds its label, the label the controls it names.
+TEST(AccessibilityTest, ChildrenReadInLayoutAndTabOrderAndLabelsAreLinked) {
+  TShownForm F;
+  auto* Panel = Add<TPanel>(F.Form, 0, 0, 600, 80);
+  auto* KeyLabel = Add<TLabel>(Panel, 5, 5, 35, 13);
+  KeyLabel->SetCaption("CustNo");
+  auto* Key = Add<TEdit>(Panel, 48, 1, 121, 21);
+  auto* CountLabel = Add<TLabel>(Panel, 232, 3, 91, 16);
+  CountLabel->SetCaption("Record Count : ");
+  auto* Count = Add<TLabel>(Panel, 332, 3, 7, 16);
+  Count->SetCaption("55");
+  auto* Buttons = Add<TButton>(Panel, 0, 40, 80, 25);
+  Buttons->SetCaption("First");
+  auto* City = Add<TComboBox>(Panel, 300, 40, 120, 21);
+  City->Items()->Add("Napa");
+  City->SetText("Napa");
+  auto* CityLabel = Add<TLabel>(Panel, 200, 44, 40, 16);
+  CityLabel->SetCaption("City");
+  CityLabel->SetFocusControl(City);
+  Buttons->SetTabOrder(0);
+  F.Show();
+
+  const auto Names = [&] {
+    std::vector<std::string> R;
+    QAccessibleInterface* P = Acc(Panel);
+    for (int I = 0; I < P->childCount(); ++I) R.push_back(P->child(I)->text(QAccessible::Name).toStdString());
+    return R;
+  };
+  // Layout alone: CustNo, key, Record Count, 55 / First, City, city. The button comes first in tab
+  // order, so it takes the key's place, and the key's label goes with the key.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Record Count : ", "55", "CustNo", "CustNo", "City", "City"}));
+  Key->SetTabOrder(0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"CustNo", "CustNo", "Record Count : ", "55", "First", "City", "City"}));
+  for (int I = 0; I < Acc(Panel)->childCount(); ++I) EXPECT_EQ(Acc(Panel)->child(I)->parent(), Acc(Panel));
+  EXPECT_EQ(Acc(Panel)->indexOfChild(Acc(Count)), 3);
+
+  const auto LabelOf = [](const TControl* C) {
+    const auto R = Acc(C)->relations(QAccessible::Label);
+    return R.size() == 1 ? R[0].first : nullptr;
+  };
+  const auto NamedBy = [](const TControl* L) {
+    const auto R = Acc(L)->relations(QAccessible::Labelled);
+    return R.size() == 1 ? R[0].first : nullptr;
+  };
+  EXPECT_EQ(LabelOf(Key), Acc(KeyLabel));
+  EXPECT_EQ(NamedBy(KeyLabel), Acc(Key));
+  EXPECT_EQ(LabelOf(City), Acc(CityLabel));
+  EXPECT_EQ(NamedBy(CityLabel), Acc(City));
+  EXPECT_EQ(LabelOf(Count), nullptr);
+  EXPECT_EQ(NamedBy(Count), nullptr);
+  // A combo box is named by its label (the platform's own would be named "Napa"), its choice its
+  // value.
+  EXPECT_EQ(Acc(City)->role(), QAccessible::ComboBox);
+  EXPECT_EQ(AccName(City), "City");
+  EXPECT_EQ(Acc(City)->text(QAccessible::Value).toStdString(), "Napa");
+
+  // A label moved away stops naming the key, and the link goes with it.
+  KeyLabel->SetTop(60);
+  EXPECT_EQ(LabelOf(Key), nullptr);
+  EXPECT_EQ(NamedBy(KeyLabel), nullptr);
+}
+
 TEST(AccessibilityTest, ACustomControlDescribesItselfAndDefaultsLeaveThePlatformsOwn) {
   TShownForm F;
   auto* Cell = Add<TDescribedPanel>(F.Form, 0, 0, 80, 20);
