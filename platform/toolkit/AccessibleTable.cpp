@@ -56,9 +56,26 @@ bool FocusWithin(QWidget* W) {
   return F != nullptr && (F == W || W->isAncestorOf(F));
 }
 
+// What the table shows now.
+TTableState StateOf(const TAccessibleTable& T) {
+  TTableState S;
+  S.Rows = T.TableRowCount();
+  S.Columns = T.TableColumnCount();
+  for (int Slot = 0; Slot < T.ShownRowCount(); ++Slot) S.Shown.push_back(T.ShownRow(Slot));
+  if (T.CurrentCell(S.CurrentSlot, S.CurrentColumn)) {
+    S.CurrentRow = T.ShownRow(S.CurrentSlot);
+  } else {
+    S.CurrentSlot = S.CurrentColumn = -1;
+  }
+  return S;
+}
+
 class TTableAccessible : public TControlAccessible, public QAccessibleTableInterface {
  public:
-  TTableAccessible(QWidget* Widget, THostLink* Link) : TControlAccessible(Widget, Link) {}
+  // Assistive technology learns the table from here on: changes are told from what it is now.
+  TTableAccessible(QWidget* Widget, THostLink* Link) : TControlAccessible(Widget, Link) {
+    if (const TAccessibleTable* T = Table()) Link->AccessibleTableState = std::make_shared<TTableState>(StateOf(*T));
+  }
 
   void* interface_cast(QAccessible::InterfaceType T) override {
     if (T == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
@@ -398,15 +415,7 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
     for (int C = 0; C < T->TableColumnCount(); ++C)
       if (QWidget* CellWidget = WidgetOf(T->ShownCellControl(S, C))) RightInterface<TTableCellAccessible>(CellWidget);
 
-  TTableState New;
-  New.Rows = T->TableRowCount();
-  New.Columns = T->TableColumnCount();
-  for (int S = 0; S < T->ShownRowCount(); ++S) New.Shown.push_back(T->ShownRow(S));
-  if (T->CurrentCell(New.CurrentSlot, New.CurrentColumn)) {
-    New.CurrentRow = T->ShownRow(New.CurrentSlot);
-  } else {
-    New.CurrentSlot = New.CurrentColumn = -1;
-  }
+  TTableState New = StateOf(*T);
   if (!L->AccessibleTableState) L->AccessibleTableState = std::make_shared<TTableState>();
   TTableState& Old = *L->AccessibleTableState;
 
