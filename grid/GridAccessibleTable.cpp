@@ -26,7 +26,8 @@ int TGridAccessibleTable::TableRowCount() const {
 int TGridAccessibleTable::TableColumnCount() const { return FGrid->Columns()->Count(); }
 
 std::string TGridAccessibleTable::ColumnTitle(int Col) const {
-  const TColumnItem* Column = Col >= 0 && Col < TableColumnCount() ? FGrid->Columns()->GetColumn(Col) : nullptr;
+  const TColumnItem* Column =
+      Col >= 0 && Col < TableColumnCount() ? FGrid->Columns()->GetColumn(Col) : nullptr;
   return Column != nullptr ? Column->Title() : std::string();
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 class TComboBoxAccessible : public TControlAccessible, public TReadOnlyText {
  public:
-  TComboBoxAccessible(QWidget* Widget, THostLink* Link) : TControlAccessible(Widget, Link, QAccessible::ComboBox) {}
+  TComboBoxAccessible(QWidget* Widget, THostLink* Link)
+      : TControlAccessible(Widget, Link, QAccessible::ComboBox) {}
 
   QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
 
@@ -48,21 +49,24 @@ class TComboBoxAccessible : public TControlAccessible, public TReadOnlyText {
     return -1;
   }
   void* interface_cast(QAccessible::InterfaceType T) override {
-    if (T == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(static_cast<TReadOnlyText*>(this));
+    if (T == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface*>(static_cast<TReadOnlyText*>(this));
     return TControlAccessible::interface_cast(T);
   }
 
   // TReadOnlyText
   QString ReadOnlyText() const override {
     if (!isValid()) return QString();
-    return Combo()->isEditable() && Combo()->lineEdit() != nullptr ? Combo()->lineEdit()->text() : Combo()->currentText();
+    return Combo()->isEditable() && Combo()->lineEdit() != nullptr ? Combo()->lineEdit()->text()
+                                                                   : Combo()->currentText();
   }
 
   // The actions (QAccessibleWidget is the action interface)
   QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
   QString localizedActionDescription(const QString& Name) const override {
-    return Name == showMenuAction() || Name == pressAction() ? QComboBox::tr("Open the combo box selection popup")
-                                                             : QString();
+    return Name == showMenuAction() || Name == pressAction()
+               ? QComboBox::tr("Open the combo box selection popup")
+               : QString();
   }
   void doAction(const QString& Name) override {
     if (!isValid() || (Name != showMenuAction() && Name != pressAction())) return;

@@ -16,6 +16,8 @@
 // state changed get SelectionAdd or SelectionRemove, and a new current cell gets the focus event
 // while the keyboard focus is on the table itself or on a cell (an editor inside the cell reports
 // its own focus).
+#include "platform/toolkit/AccessibleTable.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QLocale>
@@ -24,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/toolkit/AccessibleTable.h"
 #include "platform/toolkit/Accessible_p.h"
 
 // What a table's interface last told assistive technology.
@@ -74,7 +75,8 @@ class TTableAccessible : public TControlAccessible, public QAccessibleTableInter
  public:
   // Assistive technology learns the table from here on: changes are told from what it is now.
   TTableAccessible(QWidget* Widget, THostLink* Link) : TControlAccessible(Widget, Link) {
-    if (const TAccessibleTable* T = Table()) Link->AccessibleTableState = std::make_shared<TTableState>(StateOf(*T));
+    if (const TAccessibleTable* T = Table())
+      Link->AccessibleTableState = std::make_shared<TTableState>(StateOf(*T));
   }
 
   void* interface_cast(QAccessible::InterfaceType T) override {
@@ -144,11 +146,13 @@ class TTableAccessible : public TControlAccessible, public QAccessibleTableInter
   }
   QString columnDescription(int Col) const override {
     const TAccessibleTable* T = Table();
-    return T != nullptr && Col >= 0 && Col < T->TableColumnCount() ? ToQString(T->ColumnTitle(Col)) : QString();
+    return T != nullptr && Col >= 0 && Col < T->TableColumnCount() ? ToQString(T->ColumnTitle(Col))
+                                                                   : QString();
   }
   QString rowDescription(int Row) const override {
     const TAccessibleTable* T = Table();
-    return T != nullptr && Row >= 0 && Row < T->TableRowCount() ? ToQString(T->RowDescription(Row)) : QString();
+    return T != nullptr && Row >= 0 && Row < T->TableRowCount() ? ToQString(T->RowDescription(Row))
+                                                                : QString();
   }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return CurrentRow() >= 0 ? 1 : 0; }
@@ -175,7 +179,9 @@ class TTableAccessible : public TControlAccessible, public QAccessibleTableInter
   void modelChange(QAccessibleTableModelChangeEvent*) override { DropStandIns(); }
 
  private:
-  static quint64 Key(int A, int B) { return (static_cast<quint64>(static_cast<quint32>(A)) << 32) | static_cast<quint32>(B); }
+  static quint64 Key(int A, int B) {
+    return (static_cast<quint64>(static_cast<quint32>(A)) << 32) | static_cast<quint32>(B);
+  }
 
   // The cells the table draws itself, by slot and column; the stand-ins by row and column.
   mutable QHash<quint64, QAccessible::Id> FSlotCells;
@@ -194,11 +200,11 @@ class TTableCellAccessible : public QAccessibleInterface,
   TTableCellAccessible(QWidget* TableWidget, int Slot, int Col, int StandInRow)
       : FTable(TableWidget), FSlot(Slot), FCol(Col), FStandInRow(StandInRow), FFixed(true) {}
 
-  bool isValid() const override { return !FTable.isNull() && (FFixed || !FCell.isNull()) && Table() != nullptr; }
-  QObject* object() const override { return FCell.data(); }
-  QWindow* window() const override {
-    return FTable.isNull() ? nullptr : FTable->window()->windowHandle();
+  bool isValid() const override {
+    return !FTable.isNull() && (FFixed || !FCell.isNull()) && Table() != nullptr;
   }
+  QObject* object() const override { return FCell.data(); }
+  QWindow* window() const override { return FTable.isNull() ? nullptr : FTable->window()->windowHandle(); }
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
     return {};
   }
@@ -229,7 +235,8 @@ class TTableCellAccessible : public QAccessibleInterface,
     int Slot, Col;
     if (Tab == nullptr || !Place(Slot, Col) || Col >= Tab->TableColumnCount()) return QString();
     switch (T) {
-      case QAccessible::Name: return ToQString(Tab->ColumnTitle(Col));
+      case QAccessible::Name:
+        return ToQString(Tab->ColumnTitle(Col));
       case QAccessible::Value:
         if (Slot == HeaderSlot) return ToQString(Tab->ColumnTitle(Col));
         return CellText();
@@ -237,7 +244,8 @@ class TTableCellAccessible : public QAccessibleInterface,
         const int Row = rowIndex();
         return Slot != HeaderSlot && Row >= 0 ? ToQString(Tab->RowDescription(Row)) : QString();
       }
-      default: return QString();
+      default:
+        return QString();
     }
   }
   void setText(QAccessible::Text, const QString&) override {}
@@ -266,20 +274,24 @@ class TTableCellAccessible : public QAccessibleInterface,
     const TControl* C = LiveControlOf(FTable.data());
     const TRect R = Tab->ShownCellRect(Slot, Col);
     const QRect Cell(QPoint(R.Left, R.Top), QSize(R.Right - R.Left, R.Bottom - R.Top));
-    if (C == nullptr || !Cell.intersects(QRect(0, 0, C->ClientWidth(), C->ClientHeight()))) S.offscreen = true;
+    if (C == nullptr || !Cell.intersects(QRect(0, 0, C->ClientWidth(), C->ClientHeight())))
+      S.offscreen = true;
     if (Slot == HeaderSlot) return S;
     S.selectable = true;
     S.focusable = true;
     S.selected = isSelected();
     int CurSlot, CurCol;
-    S.focused = Tab->CurrentCell(CurSlot, CurCol) && CurSlot == Slot && CurCol == Col && FocusWithin(FTable.data());
+    S.focused =
+        Tab->CurrentCell(CurSlot, CurCol) && CurSlot == Slot && CurCol == Col && FocusWithin(FTable.data());
     return S;
   }
   void* interface_cast(QAccessible::InterfaceType T) override {
     int Slot, Col;
     const bool Data = Place(Slot, Col) && Slot != HeaderSlot;
-    if (Data && T == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
-    if (Data && T == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(static_cast<TReadOnlyText*>(this));
+    if (Data && T == QAccessible::TableCellInterface)
+      return static_cast<QAccessibleTableCellInterface*>(this);
+    if (Data && T == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface*>(static_cast<TReadOnlyText*>(this));
     return nullptr;
   }
 
@@ -382,7 +394,8 @@ QAccessibleInterface* TTableAccessible::CellAtSlot(int Slot, int Col) const {
 
 QAccessibleInterface* TTableAccessible::cellAt(int Row, int Col) const {
   const TAccessibleTable* T = Table();
-  if (T == nullptr || Row < 0 || Row >= T->TableRowCount() || Col < 0 || Col >= T->TableColumnCount()) return nullptr;
+  if (T == nullptr || Row < 0 || Row >= T->TableRowCount() || Col < 0 || Col >= T->TableColumnCount())
+    return nullptr;
   const int Slot = SlotOfRow(Row);
   if (Slot >= 0) return CellAtSlot(Slot, Col);
   const quint64 K = Key(Row, Col);
@@ -413,7 +426,8 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
   if (Table == nullptr) return;
   for (int S = -1; S < T->ShownRowCount(); ++S)
     for (int C = 0; C < T->TableColumnCount(); ++C)
-      if (QWidget* CellWidget = WidgetOf(T->ShownCellControl(S, C))) RightInterface<TTableCellAccessible>(CellWidget);
+      if (QWidget* CellWidget = WidgetOf(T->ShownCellControl(S, C)))
+        RightInterface<TTableCellAccessible>(CellWidget);
 
   TTableState New = StateOf(*T);
   if (!L->AccessibleTableState) L->AccessibleTableState = std::make_shared<TTableState>();
@@ -440,7 +454,8 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
     }
     // A slot that shows another row stands somewhere else in the table now.
     for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S)
-      if (New.Shown[S] >= 0 && (New.Shown[S] != OldRowOf(S) || New.Rows != Old.Rows)) Each(S, QAccessible::DescriptionChanged);
+      if (New.Shown[S] >= 0 && (New.Shown[S] != OldRowOf(S) || New.Rows != Old.Rows))
+        Each(S, QAccessible::DescriptionChanged);
   }
   for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S) {
     const bool Was = OldRowOf(S) >= 0 && OldRowOf(S) == Old.CurrentRow;
@@ -452,8 +467,9 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
   if (CurrentMoved && New.CurrentSlot >= 0) {
     // An editor that has the focus inside the cell speaks for itself.
     QWidget* F = QApplication::focusWidget();
-    const bool OnTableOrCell = F != nullptr && (F == W || (W->isAncestorOf(F) && LiveControlOf(F) != nullptr &&
-                                                           LiveControlOf(F)->Parent() == Control));
+    const bool OnTableOrCell =
+        F != nullptr && (F == W || (W->isAncestorOf(F) && LiveControlOf(F) != nullptr &&
+                                    LiveControlOf(F)->Parent() == Control));
     if (OnTableOrCell)
       if (QAccessibleInterface* I = Table->CellAtSlot(New.CurrentSlot, New.CurrentColumn)) {
         QAccessibleEvent E(I, QAccessible::Focus);
@@ -465,7 +481,9 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
 
 }  // namespace
 
-QAccessibleInterface* NewTableAccessible(QWidget* Widget, THostLink* Link) { return new TTableAccessible(Widget, Link); }
+QAccessibleInterface* NewTableAccessible(QWidget* Widget, THostLink* Link) {
+  return new TTableAccessible(Widget, Link);
+}
 
 QAccessibleInterface* NewTableCellAccessible(QWidget* Widget, THostLink*) {
   return new TTableCellAccessible(Widget, Widget->parentWidget());

@@ -3,10 +3,10 @@
 // with its titles as column headers and the shown cells named by their column with their text; the
 // current record's row is selected, rows are counted by record, only cells inside the grid's
 // client area are showing, and the in-place editors are named after their column.
-#include "tests/grid/GridFixture.h"
-
 #include <QAccessible>
 #include <vector>
+
+#include "tests/grid/GridFixture.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ TEST_F(GridAccessibilityTest, TheGridIsATableOverTheViewsRecords) {
 
   // The headers come first among the children, then the shown cells row by row.
   ASSERT_GE(GridI->childCount(), 3 + 10 * 3);
-  for (int I = 3 + 10 * 3; I < GridI->childCount(); ++I) EXPECT_EQ(GridI->child(I)->role(), QAccessible::ScrollBar);
+  for (int I = 3 + 10 * 3; I < GridI->childCount(); ++I)
+    EXPECT_EQ(GridI->child(I)->role(), QAccessible::ScrollBar);
   EXPECT_EQ(GridI->child(0)->role(), QAccessible::ColumnHeader);
   EXPECT_EQ(Text(GridI->child(2), QAccessible::Name), "City");
   EXPECT_EQ(GridI->indexOfChild(T->cellAt(1043, 0)), 3 + 3);
@@ -120,10 +121,17 @@ void Record(QAccessibleEvent* E) {
   const std::string At = std::to_string(I->tableCellInterface()->rowIndex()) + "." +
                          std::to_string(I->tableCellInterface()->columnIndex());
   switch (E->type()) {
-    case QAccessible::SelectionAdd: GEvents->push_back("+" + At); break;
-    case QAccessible::SelectionRemove: GEvents->push_back("-" + At); break;
-    case QAccessible::Focus: GEvents->push_back("focus " + At); break;
-    default: break;
+    case QAccessible::SelectionAdd:
+      GEvents->push_back("+" + At);
+      break;
+    case QAccessible::SelectionRemove:
+      GEvents->push_back("-" + At);
+      break;
+    case QAccessible::Focus:
+      GEvents->push_back("focus " + At);
+      break;
+    default:
+      break;
   }
 }
 
