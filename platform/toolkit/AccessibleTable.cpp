@@ -116,8 +116,8 @@ class TTableAccessible : public TControlAccessible, public QAccessibleTableInter
       for (int C = 0; C < T->TableColumnCount(); ++C)
         if (QAccessibleInterface* I = CellAtSlot(S, C)) R.push_back(I);
     }
-    for (QWidget* K : ChildrenInReadingOrder(widget()))
-      if (LiveControlOf(K) == nullptr)
+    for (QObject* O : widget()->children())
+      if (auto* K = qobject_cast<QWidget*>(O); K != nullptr && !K->isWindow() && LiveControlOf(K) == nullptr)
         if (QAccessibleInterface* I = QAccessible::queryAccessibleInterface(K)) R.push_back(I);
     return R;
   }
