@@ -13,7 +13,6 @@ const TClassInfo& TQorFileDataSource::StaticClass() {
     using C = TQorFileDataSource;
     TClassInfo I{"TQorFileDataSource", &TComponent::StaticClass(), {}, {}, {}};
     I.Props.push_back(ComponentProperty<C, TQorFileDataSet>("DataSet", &C::DataSet, &C::SetDataSet));
-    I.Props.push_back(BoolProperty<C>("LiveUpdates", &C::LiveUpdates, &C::SetLiveUpdates, true));
     I.CreateComponent = [](TComponent* AOwner) { return new TQorFileDataSource(AOwner); };
     return I;
   }();

@@ -16,7 +16,7 @@
 // hears of its data set's destruction through the toolkit's removal notice (it asks for it with
 // FreeNotification, so owners do not matter) and then forgets it without touching it.
 //
-// Other programs' changes (LiveUpdates, published, on by default): while the data set is open in
+// Other programs' changes (LiveUpdates, public, not stored, on by default): while the data set is open in
 // "Browse" and no grid has an editor open, another program's post, edit or delete on the same
 // table is taken in and shown within a second, without any move (ShowOthersChanges). Every
 // grid's window keeps its first record when that still exists, the current record stays current

@@ -287,8 +287,11 @@ void TQorFileDBGrid::ResyncEngine() {
 
 // ---- Other programs' changes shown as they come --------------------------------------------------
 
+// An editor is open while it is shown in a cell; before it was first placed it has no cell, and
+// a hidden one keeps its cell.
 bool TQorFileDBGrid::EditorOpen() const {
-  return FInplaceEdit->Visible() || FInplaceComboBox->Visible() || FEllipsisButton->Visible();
+  const auto Open = [](const TControl* Editor) { return Editor->Visible() && Editor->Parent() != nullptr; };
+  return Open(FInplaceEdit) || Open(FInplaceComboBox) || Open(FEllipsisButton);
 }
 
 void TQorFileDBGrid::MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) {

@@ -17,8 +17,9 @@ constexpr int Within = 1000;  // ms in which another program's change must show
 
 class DemoLiveWindowTest : public DemoGridFixture {
  protected:
-  void SetUp() override {
-    Start();
+  void SetUp() override { Start(); }
+  // The sample customers, imported by the demo itself, with the first one current.
+  void ImportSample() {
     Import();
     ClickNavigator(nbFirst);
     Sorted = SortedNumbers();
@@ -54,7 +55,17 @@ class DemoLiveWindowTest : public DemoGridFixture {
   std::vector<std::string> Sorted;
 };
 
+TEST_F(DemoLiveWindowTest, AnEmptyTableFillsWhenAnotherProgramPosts) {
+  ASSERT_EQ(Count(), "0");
+  Clerk({"post", "1221", "The first customer"});
+  EXPECT_GE(Until([&] { return Grid()->GetRowCount() == 1 && Text(0, 0) == "1221"; }), 0);
+  EXPECT_EQ(Text(1, 0), "The first customer");
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Shown(), "1221");
+}
+
 TEST_F(DemoLiveWindowTest, AnotherProgramsPostEditAndDeleteShowWithoutAMove) {
+  ImportSample();
   // A post inside the window: its row appears where it belongs, the window keeps its first
   // record, the current record stays current.
   const std::string New = NumberAfter(2);
@@ -89,6 +100,7 @@ TEST_F(DemoLiveWindowTest, AnotherProgramsPostEditAndDeleteShowWithoutAMove) {
 }
 
 TEST_F(DemoLiveWindowTest, NothingMovesWhileTheRecordOrAnEditorIsInHand) {
+  ImportSample();
   const std::string Before = Keys();
   // An editor open in a cell of the second row.
   ClickCell(1, 1);
@@ -114,6 +126,7 @@ TEST_F(DemoLiveWindowTest, NothingMovesWhileTheRecordOrAnEditorIsInHand) {
 }
 
 TEST_F(DemoLiveWindowTest, TurnedOffTheWindowWaitsForAMove) {
+  ImportSample();
   Form->dsMain->SetLiveUpdates(false);
   const std::string Before = Keys();
   Clerk({"post", QString::fromStdString(NumberAfter(0)), "Waits for a move"});
@@ -124,6 +137,7 @@ TEST_F(DemoLiveWindowTest, TurnedOffTheWindowWaitsForAMove) {
 }
 
 TEST_F(DemoLiveWindowTest, ABurstOfPostsIsShownAFewTimesASecondAndTheProgramStaysResponsive) {
+  ImportSample();
   constexpr int Posts = 10000;
   int Redraws = 0;
   auto Shown = Form->dsMain->OnDataChange;
