@@ -13,6 +13,7 @@
 
 struct TClassInfo;
 struct IFileDataSet;
+struct IOthersChanges;
 class TQorFileDBGrid;
 
 class IDataSourceGrid {
@@ -38,6 +39,14 @@ class IDataSourceGrid {
   // Share of SyncGridCells: another grid's cell (Col, Row), which shows the record at RecNo, has
   // become current; this grid follows that record.
   virtual void SyncToCell(int Col, int Row, int RecNo) = 0;
+  // True while one of the grid's in-place editors is open.
+  virtual bool EditorOpen() const = 0;
+  // Share of ShowOthersChanges, around taking the changes in: mark the record of the window's
+  // first row (with the engine's quiet moves; the data source puts the engine back), then ask
+  // the next redraw to start the window with it when it still exists, and to keep the current
+  // record in view when it was.
+  virtual void MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
+  virtual void KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
 
  protected:
   ~IDataSourceGrid() = default;

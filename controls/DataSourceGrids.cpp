@@ -2,6 +2,7 @@
 // its share of the work (see DataSourceGrid.h). Without a grid in the registry they do nothing.
 #include "controls/DataSourceGrid.h"
 #include "controls/QorFileDataSource.h"
+#include "dataset/EngineState.h"
 
 template <class F>
 void TQorFileDataSource::ForEachGrid(F Action) {
@@ -11,6 +12,8 @@ void TQorFileDataSource::ForEachGrid(F Action) {
 }
 
 void TQorFileDataSource::UpdateGridStates() {
+  // Every state change passes here, opening and closing included.
+  FollowOthersChanges();
   if (FDataSet == nullptr || FDataSet->Engine() == nullptr) return;
   IFileDataSet& Engine = *FDataSet->Engine();
   ForEachGrid([&Engine](IDataSourceGrid& G) { G.UpdateGridState(Engine); });
@@ -62,4 +65,31 @@ void TQorFileDataSource::SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int
   ForEachGrid([&](IDataSourceGrid& G) {
     if (&G != SourceGrid) G.SyncToCell(Col, Row, RecNo);
   });
+}
+
+// Each grid marks the record its window starts with before the changes come in, and starts with
+// it again afterwards; the engine's own cursor keeps the current record (or, when that went, the
+// record that took its place), so the grids need no word on it.
+bool TQorFileDataSource::ShowOthersChanges() {
+  if (FDataSet == nullptr || FDataSet->Engine() == nullptr) return true;
+  IFileDataSet& Engine = *FDataSet->Engine();
+  if (!(Engine.GetActive() == true)) return true;
+  if (!StateIs(Engine, "Browse")) return false;
+  bool EditorOpen = false;
+  ForEachGrid([&](IDataSourceGrid& G) { EditorOpen = EditorOpen || G.EditorOpen(); });
+  if (EditorOpen) return false;
+  void* Interface = nullptr;
+  if (!Engine.QueryInterface(IOthersChanges::IID(), &Interface)) return true;
+  const auto Changes = TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
+
+  const int Current = Engine.GetRecNo().ToInteger();
+  ForEachGrid([&](IDataSourceGrid& G) { G.MarkWindowStart(Engine, *Changes); });
+  if (Current >= 1) Engine.GotoRecNo(Current);
+  const int Count = Engine.GetResyncCount().ToInteger();
+  for (int I = 0; I < Count; ++I) Engine.ResyncStep();
+  if (Count == 0) return true;
+  ForEachGrid([&](IDataSourceGrid& G) { G.KeepWindowStart(Engine, *Changes); });
+  RefreshControls();
+  RefreshNavigators();
+  return true;
 }

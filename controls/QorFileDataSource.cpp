@@ -1,6 +1,7 @@
 #include "controls/QorFileDataSource.h"
 
 #include "controls/DataSourceGrid.h"
+#include "controls/OthersChangesWatch.h"
 #include "controls/QorFileDBEdit.h"
 #include "controls/QorFileDBNavigator.h"
 #include "controls/QorFileDBText.h"
@@ -19,7 +20,9 @@ const TClassInfo& TQorFileDataSource::StaticClass() {
 }
 
 TQorFileDataSource::TQorFileDataSource(TComponent* AOwner)
-    : TComponent(AOwner), FControlList(std::make_unique<TStringList>()) {}
+    : TComponent(AOwner),
+      FControlList(std::make_unique<TStringList>()),
+      FOthersChanges(std::make_unique<TOthersChangesWatch>([this] { return ShowOthersChanges(); })) {}
 
 TQorFileDataSource::~TQorFileDataSource() {
   Destroying();
@@ -41,11 +44,24 @@ void TQorFileDataSource::SetDataSet(TQorFileDataSet* Value) {
     Value->FreeNotification(this);
     RefreshIfActive();
   }
+  FollowOthersChanges();
+}
+
+void TQorFileDataSource::SetLiveUpdates(bool Value) {
+  FLiveUpdates = Value;
+  FollowOthersChanges();
+}
+
+void TQorFileDataSource::FollowOthersChanges() {
+  FOthersChanges->Follow(FDataSet != nullptr ? FDataSet->Engine() : nullptr, FLiveUpdates);
 }
 
 void TQorFileDataSource::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent != nullptr && AComponent == FDataSet) FDataSet = nullptr;
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FDataSet) {
+    FDataSet = nullptr;
+    FollowOthersChanges();
+  }
 }
 
 // ---- Registry ----------------------------------------------------------------------------------

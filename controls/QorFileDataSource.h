@@ -16,6 +16,15 @@
 // hears of its data set's destruction through the toolkit's removal notice (it asks for it with
 // FreeNotification, so owners do not matter) and then forgets it without touching it.
 //
+// Other programs' changes (LiveUpdates, public, not stored, on by default): while the data set is open in
+// "Browse" and no grid has an editor open, another program's post, edit or delete on the same
+// table is taken in and shown within a second, without any move (ShowOthersChanges). Every
+// grid's window keeps its first record when that still exists, the current record stays current
+// (when it went, the one that took its place in view order), and the bound edits, labels,
+// navigators and OnDataChange follow. While a record is edited or inserted, an editor is open or
+// a dialog is shown, nothing moves: the change waits for the person's next move, as with
+// LiveUpdates off.
+//
 // OnDataChange (not published; assigned by the program) fires whenever the data set reports that
 // the engine's records or their view changed, that is on every ResetGridTops: after each data
 // change (a move, an insert, a post, a delete, a cancel, a filter or key order switched), each
@@ -32,6 +41,7 @@
 #include "platform/toolkit/Events.h"
 #include "platform/toolkit/Strings.h"
 
+class TOthersChangesWatch;
 class TQorFileDBEdit;
 class TQorFileDBText;
 class TQorFileDBNavigator;
@@ -46,6 +56,8 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
 
   TQorFileDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TQorFileDataSet* Value);
+  bool LiveUpdates() const { return FLiveUpdates; }
+  void SetLiveUpdates(bool Value);
 
   // Appends the control unless it is null or registered already.
   void RegisterDBEdit(TQorFileDBEdit* Edit);
@@ -77,6 +89,8 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
   void PrepareGridsForLast();
   void PrepareGridsForPost();
   void SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row);
+  // Takes in and shows other programs' changes now (see above); false when that must wait.
+  bool ShowOthersChanges();
 
   // See above; Sender is the data source.
   TNotifyEvent OnDataChange;
@@ -96,6 +110,11 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
   template <class F>
   void ForEachGrid(F Action);
 
+  // Starts or stops the watch on other programs' changes for the data set's engine as it is now.
+  void FollowOthersChanges();
+
   std::unique_ptr<TStringList> FControlList;
   TQorFileDataSet* FDataSet = nullptr;
+  bool FLiveUpdates = true;
+  std::unique_ptr<TOthersChangesWatch> FOthersChanges;
 };

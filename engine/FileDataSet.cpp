@@ -5,6 +5,11 @@ const TGUID& IFileDataSet::IID() {
   return G;
 }
 
+const TGUID& IOthersChanges::IID() {
+  static const TGUID G = TGUID::FromString("{C51684AD-80CA-4A47-813D-B46162A62732}");
+  return G;
+}
+
 const TGUID& CoFileDataSet::CLSID() {
   static const TGUID G = TGUID::FromString("{CF07E823-1AE2-497E-81E7-4F3880CA387F}");
   return G;

@@ -7,7 +7,9 @@
 // causes them, on the caller's thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/EngineValue.h"
 #include "platform/com/Com.h"
@@ -84,6 +86,25 @@ struct IFileDataSet : IUnknown {
   virtual void SetSchemaFileName(const TEngineValue& FileName) = 0;
   virtual TEngineValue GetOrderByDesc() = 0;
   virtual void SetOrderByDesc(const TEngineValue& Value) = 0;
+};
+
+// What a program needs to show other programs' changes as they happen; an engine may offer it
+// besides IFileDataSet (QueryInterface). It only tells: GetResyncCount and ResyncStep still
+// take the changes in.
+struct IOthersChanges : IUnknown {
+  static const TGUID& IID();  // {C51684AD-80CA-4A47-813D-B46162A62732}
+
+  // A descriptor that turns readable when another program may have changed the open table
+  // (OthersChanged empties it), or -1 when the table gives no such signal and OthersChanged is
+  // to be asked on a timer. It stays the same while the table is open.
+  virtual int ChangeSignal() = 0;
+  // A cheap look that reads no records: true when another program may have changed the table
+  // since this engine last took changes in (a move or GetResyncCount). It stays true until then.
+  virtual bool OthersChanged() = 0;
+  // A mark of the current record that survives other programs' changes; empty without one.
+  virtual std::string GetBookmark() = 0;
+  // The view position (from 1) of the marked record now, 0 when it is gone or not shown.
+  virtual int32_t BookmarkRecNo(const std::string& Bookmark) = 0;
 };
 
 // The creator of engine objects.

@@ -249,7 +249,9 @@ void TGridCell::EnterKey() {
 }
 
 // Typing: the first key in "Browse" starts the engine's edit, after checking that nobody changed
-// the record under the row; later keys only mark the cell modified.
+// the record under the row; later keys only mark the cell modified. Every key, the first one too,
+// then reaches the editor, which puts it where the person put the caret: a space, a Backspace or
+// a character typed into the middle of the text does what it does in any edit.
 void TGridCell::TypeKey(char32_t& Key) {
   TQorFileDBGrid* G = Grid();
   IFileDataSet* Engine = BoundEngine();
@@ -267,9 +269,6 @@ void TGridCell::TypeKey(char32_t& Key) {
 
   if (Engine->IsRecordChanged() == false && !G->RowDiffersFromRecord(FRow)) {
     Engine->Edit();
-    const std::string Typed = Trim(Utf8Of(Key));
-    if (!Typed.empty()) SetEditorText(EditorText() + Typed);
-    Key = 0;
     return;
   }
 

@@ -285,6 +285,46 @@ void TQorFileDBGrid::ResyncEngine() {
   }
 }
 
+// ---- Other programs' changes shown as they come --------------------------------------------------
+
+// An editor is open while it is shown in a cell; before it was first placed it has no cell, and
+// a hidden one keeps its cell.
+bool TQorFileDBGrid::EditorOpen() const {
+  const auto Open = [](const TControl* Editor) { return Editor->Visible() && Editor->Parent() != nullptr; };
+  return Open(FInplaceEdit) || Open(FInplaceComboBox) || Open(FEllipsisButton);
+}
+
+void TQorFileDBGrid::MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) {
+  FMarkedTop.clear();
+  FMarkedTopRecNo = RecordNumberOfRow(0);
+  FMarkedCurrentShown = FindCurrentRecordRow() >= 0;
+  if (FMarkedTopRecNo < 1) return;
+  Engine.GotoRecNo(static_cast<int32_t>(FMarkedTopRecNo));
+  FMarkedTop = Changes.GetBookmark();
+}
+
+// The window starts with its first record again, or where that stood when it went. When that
+// pushes the current record out of a window that showed it, the window moves just enough to show
+// it in its first or last row.
+void TQorFileDBGrid::KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) {
+  const int Count = Engine.GetRecordCount().ToInteger();
+  if (FMarkedTopRecNo < 1 || Count < 1) {
+    FTopRecNo = -1;
+    return;
+  }
+  const int Rows = std::min(MaxWindowRows, Count);
+  int Top = FMarkedTop.empty() ? 0 : Changes.BookmarkRecNo(FMarkedTop);
+  if (Top < 1) Top = FMarkedTopRecNo;
+  const int Current = Engine.GetRecNo().ToInteger();
+  if (FMarkedCurrentShown && Current >= 1) {
+    if (Current < Top) Top = Current;
+    if (Current > Top + Rows - 1) Top = Current - Rows + 1;
+  }
+  FTopRecNo = std::clamp(Top, 1, Count - Rows + 1);
+  FEdgeMove = false;
+  FFollowRecord = false;
+}
+
 // ---- Moving to a record by its position ---------------------------------------------------------
 
 TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int PreferredRow) {

@@ -163,6 +163,9 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   void KeepTop() override;
   int RecordNumberOfRow(int Row) const override;
   void SyncToCell(int Col, int Row, int RecNo) override;
+  bool EditorOpen() const override;
+  void MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) override;
+  void KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) override;
 
   // IPostedGrid
   const TClassInfo& PostedClass() const override { return TQorFileDBGrid::StaticClass(); }
@@ -204,6 +207,11 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FTopRecNo = 0;
   bool FEdgeMove = false;
   bool FFollowRecord = false;
+  // Across taking in other programs' changes: the window's first record, its number then, and
+  // whether the current record was in the window.
+  std::string FMarkedTop;
+  int FMarkedTopRecNo = -1;
+  bool FMarkedCurrentShown = false;
   // Wheel turns of less than a notch (fine-grained wheels and touch pads), kept for the next turn.
   int FWheelDelta = 0;
   // While the record bar's thumb is dragged: the row and column of the current cell when the drag

@@ -31,6 +31,11 @@ bool TRecordEngine::QueryInterface(const TGUID& Iid, void** Object) {
     AddRef();
     return true;
   }
+  if (Iid == IOthersChanges::IID()) {
+    *Object = static_cast<IOthersChanges*>(this);
+    AddRef();
+    return true;
+  }
   *Object = nullptr;
   return false;
 }

@@ -35,7 +35,7 @@
 #include "platform/recordengine/RecordView.h"
 #include "platform/recordengine/Schema.h"
 
-class TRecordEngine : public IFileDataSet, public TComObject {
+class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObject {
  public:
   TRecordEngine();
   ~TRecordEngine() override;
@@ -103,6 +103,12 @@ class TRecordEngine : public IFileDataSet, public TComObject {
   void SetSchemaFileName(const TEngineValue& FileName) override { FSchemaFileName = FileName.ToString(); }
   TEngineValue GetOrderByDesc() override { return FOrderByDesc; }
   void SetOrderByDesc(const TEngineValue& Value) override;
+
+  // IOthersChanges (EngineSync.cpp)
+  int ChangeSignal() override;
+  bool OthersChanged() override;
+  std::string GetBookmark() override;
+  int32_t BookmarkRecNo(const std::string& Bookmark) override;
 
   // For tests and tools: SQLite's integrity check of the open table's file ("ok" when sound).
   std::string CheckIntegrity();

@@ -8,6 +8,7 @@
 #include "platform/recordengine/Engine.h"
 #include "platform/toolkit/Messages.h"
 
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -117,6 +118,36 @@ void TRecordEngine::CatchUp() {
   FSyncPosition = std::max(FSyncPosition, FResyncTarget);
   FResyncChangedView = false;
 }
+
+// ---- Telling a program of other programs' changes ----------------------------------------------
+
+int TRecordEngine::ChangeSignal() { return FStore ? FStore->ChangeSignal() : -1; }
+
+bool TRecordEngine::OthersChanged() { return FStore && FStore->OthersChanged(); }
+
+// A bookmark is the record's id followed by its key: the key finds the record by a binary search
+// as long as nobody changed it, the id finds it when somebody did.
+std::string TRecordEngine::GetBookmark() {
+  if (!FStore || !FView.HasCursor()) return {};
+  const TRecord& R = FRecords[FView.CursorSlot()];
+  std::string Mark(sizeof R.Rid, '\0');
+  std::memcpy(Mark.data(), &R.Rid, sizeof R.Rid);
+  return Mark + R.Key;
+}
+
+int32_t TRecordEngine::BookmarkRecNo(const std::string& Bookmark) {
+  if (!FStore || Bookmark.size() < sizeof(int64_t)) return 0;
+  int64_t Rid = 0;
+  std::memcpy(&Rid, Bookmark.data(), sizeof Rid);
+  const int64_t ByKey = FView.FindKey(std::string_view(Bookmark).substr(sizeof Rid));
+  const uint32_t Slot =
+      ByKey >= 0 && FRecords[static_cast<uint32_t>(ByKey)].Rid == Rid ? static_cast<uint32_t>(ByKey) : SlotOfRid(Rid);
+  if (Slot == NoSlot) return 0;
+  const int64_t Pos = FView.Find(FView.Visible(), Slot);
+  return Pos >= 0 && Pos < INT32_MAX ? static_cast<int32_t>(Pos + 1) : 0;
+}
+
+// ---- Bringing the view up to date ---------------------------------------------------------------
 
 bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
   int64_t Slot = -1;

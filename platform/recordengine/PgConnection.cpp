@@ -223,12 +223,18 @@ TPgConnection::TNoticeRead TPgConnection::TakeNotices(bool Wait, bool& Other) {
   else if (!Hold.try_lock())
     return TNoticeRead::Busy;
   if (!FConn || !PQconsumeInput(FConn)) return TNoticeRead::Broken;
+  if (TakeQueuedNotices()) Other = true;
+  return TNoticeRead::Read;
+}
+
+bool TPgConnection::TakeQueuedNotices() {
   const int Own = PQbackendPID(FConn);
+  bool Other = false;
   while (PGnotify* N = PQnotifies(FConn)) {
     if (N->be_pid != Own) Other = true;
     PQfreemem(N);
   }
-  return TNoticeRead::Read;
+  return Other;
 }
 
 TPgConnection::TClock::time_point TPgConnection::AnswerDeadline() const {
@@ -270,7 +276,10 @@ PGresult* TPgConnection::Await(int Sent) {
       if (!PQconsumeInput(FConn)) break;
     }
     PGresult* R = PQgetResult(FConn);
-    if (!R) break;
+    if (!R) {
+      if (TakeQueuedNotices() && FOnOtherNotice) FOnOtherNotice();
+      break;
+    }
     // The first error is the answer; otherwise the last result.
     if (Last && PQresultStatus(Last) == PGRES_FATAL_ERROR) {
       PQclear(R);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -210,6 +211,9 @@ class TPgConnection {
   enum class TNoticeRead { Read, Busy, Broken };
   int Socket() const;
   TNoticeRead TakeNotices(bool Wait, bool& Other);
+  // Called (under the connection's lock) when the answer to a request brought a notice from
+  // another session along: libpq has taken it off the socket, so no wait on the socket sees it.
+  void SetOtherNoticeHandler(std::function<void()> Handler) { FOnOtherNotice = std::move(Handler); }
 
   // The server's code of the error the last failed request reported ("55P03" for a lock that
   // was not granted in time), empty when the server gave none.
@@ -218,6 +222,8 @@ class TPgConnection {
   const std::string& LastError() const { return FLastError; }
 
  private:
+  // Empties libpq's queue of notices; true when one came from another session.
+  bool TakeQueuedNotices();
   // Takes over a text that libpq made for us.
   std::string Escaped(char* Made) const;
   // A new PGconn, connected by Until; nullptr and Why when it could not be.
@@ -237,6 +243,7 @@ class TPgConnection {
   std::vector<std::string> FSettings;
   std::vector<std::string> FPrepared;  // names of the statements this session has prepared
   TPgBackend FBackend;
+  std::function<void()> FOnOtherNotice;
   TClock::time_point FCap = TClock::time_point::max();
   std::string FLostWhy;  // why the engine gave the connection up, when it did
   mutable std::recursive_mutex FLock;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,9 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
   FDb->Setting("LISTEN " + FLog);
 
   NewOrigin();
+  FChangeSignal = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (FChangeSignal < 0) throw EEngineError("The record engine cannot watch for notices: no event descriptor");
+  FDb->SetOtherNoticeHandler([this] { NoteOthersChanged(); });
   FWatcher = std::make_unique<TPgNoticeWatcher>(*this);
 }
 
@@ -101,7 +105,10 @@ void TPgStore::NewOrigin() {
   FOwnSeq = 0;
 }
 
-TPgStore::~TPgStore() { FWatcher.reset(); }
+TPgStore::~TPgStore() {
+  FWatcher.reset();
+  if (FChangeSignal >= 0) close(FChangeSignal);
+}
 
 void TPgStore::SetRelaxedDurability(bool Relaxed) {
   FDb->Setting(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
@@ -187,8 +194,23 @@ bool TPgStore::TakeNotices(bool Wait) const {
   bool Other = false;  // not our own writes
   const TPgConnection::TNoticeRead Read = FDb->TakeNotices(Wait, Other);
   // A connection found broken: the next read reports the fault.
-  if (Other || Read == TPgConnection::TNoticeRead::Broken) FNoticed = true;
+  if (Other || Read == TPgConnection::TNoticeRead::Broken) NoteOthersChanged();
   return Read == TPgConnection::TNoticeRead::Read;
+}
+
+void TPgStore::NoteOthersChanged() const {
+  FNoticed = true;
+  const uint64_t One = 1;
+  // A full counter (never, in practice) already signals.
+  while (write(FChangeSignal, &One, sizeof One) < 0 && errno == EINTR) {
+  }
+}
+
+bool TPgStore::OthersChanged() {
+  uint64_t Count = 0;
+  while (read(FChangeSignal, &Count, sizeof Count) < 0 && errno == EINTR) {
+  }
+  return FNoticed || FCommits->load() != FSeenCommits;
 }
 
 int TPgStore::NoticeSocket() const { return FDb->Socket(); }

@@ -100,6 +100,9 @@ class TPgStore final : public TRecordStore {
   // From the notices the server has already sent, without asking it: true after a write of this
   // store, or when another connection wrote to the table since the last ReadChanges.
   bool MayHaveChanges() const override;
+  // The notices tell; the watcher signals the descriptor when one of another program arrives.
+  bool OthersChanged() override;
+  int ChangeSignal() const override { return FChangeSignal; }
 
   std::string IntegrityCheck() override;
 
@@ -146,6 +149,8 @@ class TPgStore final : public TRecordStore {
   // Reads what the server sent without waiting for it and notes notices of other connections'
   // writes; without Wait, only when no other thread uses the connection. True when it read.
   bool TakeNotices(bool Wait = true) const;
+  // Another program may have written: the next ReadChanges reads the log, and ChangeSignal tells.
+  void NoteOthersChanged() const;
   // Repairs a log-number sequence that fell behind the log (a restore from a backup).
   void CheckLogNumbers();
   // After a broken write: ends the session it was sent in (Old), so that nothing still on its
@@ -175,6 +180,7 @@ class TPgStore final : public TRecordStore {
   std::string FChannelName;
   bool FWroteSinceChanges = true;
   mutable std::atomic<bool> FNoticed{true};  // true until the first ReadChanges
+  int FChangeSignal = -1;                     // an event descriptor, written by NoteOthersChanged
   // Commits of every store of this process on this table, as on SQLite: engines of one program
   // see each other's posts at once, without waiting for the notice.
   std::shared_ptr<std::atomic<uint64_t>> FCommits;

@@ -120,7 +120,7 @@ TLogEntry TPgStore::SettleBrokenWrite(int64_t& Seq) {
   const TPgConnection::TCap Cap(*FDb, Deadline);  // no wait for the server outlasts the settle
   bool Ended = false;
   while (TClock::now() < Deadline) {
-    FNoticed = true;  // notices to the old session are gone
+    NoteOthersChanged();  // notices to the old session are gone
     if (!FDb->Reconnect(Deadline)) {
       std::this_thread::sleep_for(
           std::min<TClock::duration>(std::chrono::milliseconds(100), Deadline - TClock::now()));

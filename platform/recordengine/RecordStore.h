@@ -100,6 +100,12 @@ class TRecordStore {
   // interval while every move a person makes reads it. True means "read the log".
   static constexpr std::chrono::milliseconds LookInterval{1};
   virtual bool MayHaveChanges() const { return true; }
+  // For a program that shows other programs' changes as they happen: a cheap look, reading no
+  // records, whether another program may have changed the table since the last ReadChanges
+  // (true until the next one), and a descriptor that turns readable when that becomes true
+  // (OthersChanged empties it), or -1 when the storage must be asked on a timer.
+  virtual bool OthersChanged() = 0;
+  virtual int ChangeSignal() const { return -1; }
 
   // The storage's own check of its data ("ok" when sound).
   virtual std::string IntegrityCheck() = 0;

@@ -468,12 +468,7 @@ bool TSqliteStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, in
   // read that started from this position.
   FSeenCommits = FCommits->load();
   FLastLook = std::chrono::steady_clock::now();
-  int64_t Version = 0;
-  {
-    TStatementScope S(FSql->DataVersion);
-    FSql->DataVersion.Step();
-    Version = FSql->DataVersion.Int(0);
-  }
+  const int64_t Version = DataVersion();
   if (Version == FSeenDataVersion && !FWroteSinceChanges && Position == FSeenFrom) {
     NewPosition = FSeenPosition;
     return true;
@@ -488,6 +483,19 @@ bool TSqliteStore::ReadChanges(int64_t Position, std::vector<TLogEntry>& Out, in
     FSeenDataVersion = -1;
   }
   return Complete;
+}
+
+int64_t TSqliteStore::DataVersion() {
+  TStatementScope S(FSql->DataVersion);
+  FSql->DataVersion.Step();
+  return FSql->DataVersion.Int(0);
+}
+
+// Another connection's commit changes the file's data version; one of this process on the same
+// file counts in FCommits too (this store's own commits as well, which costs one empty read).
+bool TSqliteStore::OthersChanged() {
+  if (FSeenDataVersion < 0 || FCommits->load() != FSeenCommits) return true;
+  return DataVersion() != FSeenDataVersion;
 }
 
 bool TSqliteStore::MayHaveChanges() const {

@@ -45,6 +45,7 @@ class TSqliteStore final : public TRecordStore {
   // Nothing written here, no commit by another store of this process on the same file since the
   // last ReadChanges, and that look younger than LookInterval: nothing can be waiting.
   bool MayHaveChanges() const override;
+  bool OthersChanged() override;
 
   // SQLite's own check of the file ("ok" when sound).
   std::string IntegrityCheck() override;
@@ -58,6 +59,8 @@ class TSqliteStore final : public TRecordStore {
   // for fields that shrank since the sizes recorded in StoredSizes, or when none are recorded).
   void CheckStoredLengths(size_t StoredFields, const std::string& StoredSizes);
   int64_t BeginLogEntry();
+  // The file's data version for this connection: it changes with every other connection's commit.
+  int64_t DataVersion();
   // ReadChanges without the shortcut.
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);

@@ -59,7 +59,17 @@ void TApplication::Run() {
 
 void TApplication::ProcessMessages() {
   EnsureQtApplication();
+  ++FProcessingDepth;
+  struct TLeave {
+    int& Depth;
+    ~TLeave() { --Depth; }
+  } Leave{FProcessingDepth};
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool TApplication::AtRest() const {
+  if (FProcessingDepth > 0 || QCoreApplication::instance() == nullptr) return false;
+  return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
 }
 
 void TApplication::Terminate() {

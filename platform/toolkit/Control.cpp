@@ -289,7 +289,17 @@ void TControl::UpdateWidget() {
 // ---- Painting -----------------------------------------------------------------------------------
 
 void TControl::Invalidate() {
-  if (QWidget* W = WidgetOf(this)) W->update();
+  QWidget* W = WidgetOf(this);
+  if (W == nullptr) return;
+  // Inside a scrolling control only the part within its client area shows; the part under its
+  // scroll bars is left out, so that a repaint of the control does not repaint the bars over it.
+  if (const auto* Scrolling = dynamic_cast<const TScrollingWinControl*>(Parent());
+      Scrolling != nullptr && W->parentWidget() == WidgetOf(Scrolling)) {
+    const QRect Shown = W->geometry() & QRect(0, 0, Scrolling->ClientWidth(), Scrolling->ClientHeight());
+    if (!Shown.isEmpty()) W->update(Shown.translated(-W->pos()));
+    return;
+  }
+  W->update();
 }
 
 void TControl::Update() {

@@ -260,6 +260,10 @@ class TApplication : public TComponent {
   void Run();
   // Handles every pending platform event, then returns.
   void ProcessMessages();
+  // True while the message loop waits for the person at its own level: no modal dialog or popup
+  // is open and no handler is inside ProcessMessages. What a program does on its own (a timer)
+  // waits for this, so it never runs in the middle of what a person started.
+  bool AtRest() const;
   void Terminate();
   bool Terminated() const { return FTerminated; }
   // Frees every form and component the application owns, then the platform application when
@@ -284,6 +288,7 @@ class TApplication : public TComponent {
   TCustomForm* FMainForm = nullptr;
   bool FTerminated = false;
   bool FRunning = false;
+  int FProcessingDepth = 0;  // ProcessMessages calls under way
   std::string FTitle;
 };
 

@@ -1,6 +1,9 @@
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
@@ -54,6 +57,36 @@ class TWheelToControl : public QObject {
 
  private:
   TScrollingWinControl* FControl;
+};
+
+// The driven bar of a long list moves its thumb by a record at a time, which on a million records
+// moves no pixel: it repaints only when its thumb or the rest of what it draws would look
+// different. Everything else (its value as assistive technology reads it included) follows each
+// change as in any scroll bar.
+class TDrivenScrollBar : public QScrollBar {
+ public:
+  explicit TDrivenScrollBar(QWidget* Parent) : QScrollBar(Qt::Vertical, Parent) {}
+
+ protected:
+  void sliderChange(SliderChange Change) override {
+    if (Change == SliderValueChange && FPainted.has_value() && *FPainted == Look()) return;
+    QScrollBar::sliderChange(Change);
+  }
+  void paintEvent(QPaintEvent* E) override {
+    FPainted = Look();
+    QScrollBar::paintEvent(E);
+  }
+
+ private:
+  // What a repaint would show that a value change can alter: where the thumb stands, and whether
+  // the arrows at the ends can be pressed.
+  std::tuple<QRect, bool, bool> Look() const {
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarSlider, this),
+            value() > minimum(), value() < maximum()};
+  }
+  std::optional<std::tuple<QRect, bool, bool>> FPainted;
 };
 
 // Raising repaints the bar; it only has to happen when a child other than a bar came in above it.
@@ -149,7 +182,7 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
   }
   // The driven bar tells its control each action; the control answers with SetScrollInfo, and
   // the thumb stands where the answer put it (or back where it was).
-  auto* Bar = new QScrollBar(Qt::Vertical, W);
+  auto* Bar = new TDrivenScrollBar(W);
   Bar->setObjectName(BarName(*FDrivenScrollBar));
   Bar->setFocusPolicy(Qt::NoFocus);
   Bar->hide();

@@ -26,6 +26,9 @@ class TGridStub : public TObject, public IDataSourceGrid {
   void SyncToCell(int Col, int R, int) override {
     Add("SyncToCell(" + std::to_string(Col) + "," + std::to_string(R) + ")");
   }
+  bool EditorOpen() const override { return false; }
+  void MarkWindowStart(IFileDataSet&, IOthersChanges&) override { Add("MarkWindowStart"); }
+  void KeepWindowStart(IFileDataSet&, IOthersChanges&) override { Add("KeepWindowStart"); }
 
   int Row = -1;
 

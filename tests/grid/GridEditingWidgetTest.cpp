@@ -76,6 +76,30 @@ TEST_F(GridEditingWidgetTest, AClickShowsTheFocusedEditorTypingEditsAndEnterComm
   EXPECT_EQ(Dialogs->Count(), 0);
 }
 
+// The key that starts an edit is typed as every later one: where the caret stands, a space too;
+// in a pick list as in an edit.
+TEST_F(GridEditingWidgetTest, TheFirstKeyOfAnEditGoesWhereTheCaretIs) {
+  ClickCell(1, 3);
+  auto* Line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(Line, nullptr);
+  Line->setCursorPosition(7);  // "Company|#4"
+  QTest::keyClicks(Line, " z");
+  EXPECT_EQ(E.State, "Edit");
+  EXPECT_EQ(Edit()->Text(), "Company z#4");
+  QTest::keyClick(Line, Qt::Key_Backspace);
+  EXPECT_EQ(Edit()->Text(), "Company #4");
+
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  ASSERT_EQ(E.State, "Browse");
+  Column(2)->SetEditStyle(CES_PickList);
+  ClickCell(2, 3);
+  ASSERT_EQ(QApplication::focusWidget(), WidgetOf(Combo()));
+  QTest::keyClicks(QApplication::focusWidget(), " w");
+  EXPECT_EQ(E.State, "Edit");
+  EXPECT_EQ(Combo()->Text(), "City#4 w");
+}
+
 TEST_F(GridEditingWidgetTest, ArrowKeysAndHomeInTheEditorMoveTheCurrentCell) {
   ClickCell(1, 3);
   Key(Qt::Key_Down);

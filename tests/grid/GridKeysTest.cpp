@@ -263,13 +263,14 @@ TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
   }
 }
 
+// The cell only decides whether a key may start an edit; every key goes on to the editor, which
+// puts it at the caret (GridEditingWidgetTest types through the real editor).
 TEST_F(GridKeysTest, TypingStartsTheEditOnTheFirstKeyAndOnlyWhereEditingIsAllowed) {
   struct Case {
     const char* State;
     bool ReadOnlyGrid, ReadOnlyData;
     char32_t Key;
-    std::string Trace, Text;
-    char32_t KeyAfter;
+    std::string Trace;
     bool Modified;
     const char* StateAfter;
   };
@@ -277,15 +278,15 @@ TEST_F(GridKeysTest, TypingStartsTheEditOnTheFirstKeyAndOnlyWhereEditingIsAllowe
       "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
       "GetFieldValue(City);Edit";
   const Case Cases[] = {
-      {"Browse", false, false, U'x', First, "Company#4x", 0, true, "Edit"},
-      {"Browse", false, false, U'中', First, "Company#4中", 0, true, "Edit"},
-      {"Browse", false, false, U' ', First, "Company#4", 0, true, "Edit"},
-      {"Browse", false, false, 27, First, "Company#4", 0, true, "Edit"},  // Escape
-      {"Browse", false, false, 8, First, "Company#4", 0, true, "Edit"},   // Backspace
-      {"Edit", false, false, U'x', "GetDataReadOnly;GetState", "Company#4", U'x', true, "Edit"},
-      {"Insert", false, false, U'x', "GetDataReadOnly;GetState", "Company#4", U'x', true, "Insert"},
-      {"Browse", true, false, U'x', "", "Company#4", U'x', false, "Browse"},
-      {"Browse", false, true, U'x', "GetDataReadOnly", "Company#4", U'x', false, "Browse"},
+      {"Browse", false, false, U'x', First, true, "Edit"},
+      {"Browse", false, false, U'中', First, true, "Edit"},
+      {"Browse", false, false, U' ', First, true, "Edit"},
+      {"Browse", false, false, 27, First, true, "Edit"},  // Escape
+      {"Browse", false, false, 8, First, true, "Edit"},   // Backspace
+      {"Edit", false, false, U'x', "GetDataReadOnly;GetState", true, "Edit"},
+      {"Insert", false, false, U'x', "GetDataReadOnly;GetState", true, "Insert"},
+      {"Browse", true, false, U'x', "", false, "Browse"},
+      {"Browse", false, true, U'x', "GetDataReadOnly", false, "Browse"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + " key " + std::to_string(static_cast<int>(C.Key)) +
@@ -296,27 +297,15 @@ TEST_F(GridKeysTest, TypingStartsTheEditOnTheFirstKeyAndOnlyWhereEditingIsAllowe
     Grid->SetIsReadOnly(C.ReadOnlyGrid);
     E.DataReadOnly = C.ReadOnlyData;
     E.State = C.State;
-    EXPECT_EQ(Type(1, 3, C.Key), C.KeyAfter);
+    EXPECT_EQ(Type(1, 3, C.Key), C.Key) << "the key goes on to the editor";
     EXPECT_EQ(T.Take(), C.Trace);
-    EXPECT_EQ(Edit()->Text(), C.Text);
-    EXPECT_EQ(Edit()->SelStart(), static_cast<int>(Utf8Length(C.Text)))
-        << "the caret after the last character";
+    EXPECT_EQ(Edit()->Text(), "Company#4") << "the cell itself writes nothing into the editor";
     EXPECT_EQ(Cell(1, 3)->IsModify(), C.Modified);
     EXPECT_EQ(E.State, C.StateAfter);
     Grid->SetIsReadOnly(false);
     E.DataReadOnly = false;
   }
   EXPECT_EQ(Dialogs->Count(), 0);
-}
-
-TEST_F(GridKeysTest, TypingIntoAPickListCellAppendsToTheComboBox) {
-  Column(1)->SetEditStyle(CES_PickList);
-  Click(1, 3);
-  Edit()->SetText("edit untouched");
-  EXPECT_EQ(Type(1, 3, U'x'), 0u);
-  EXPECT_EQ(Combo()->Text(), "Company#4x");
-  EXPECT_EQ(Combo()->SelStart(), 10);
-  EXPECT_EQ(Edit()->Text(), "edit untouched");
 }
 
 TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
@@ -350,7 +339,7 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
   // With the row up to date the next key starts the edit.
   Cell(1, 3)->FocusCell(false);
   T.Clear();
-  EXPECT_EQ(Type(1, 3, U'y'), 0u);
+  EXPECT_EQ(Type(1, 3, U'y'), U'y');
   EXPECT_EQ(E.State, "Edit");
   EXPECT_EQ(Dialogs->Count(), 1);
 }

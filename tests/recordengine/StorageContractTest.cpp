@@ -1,6 +1,7 @@
 // The engine's contract, run once per storage from one list of cases: a SQLite file beside the
 // schema, and a table on a PostgreSQL server (a throw-away cluster that the run starts itself).
 // The cases that only a server has (reaching it, passwords, its locks) follow the list.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -141,6 +142,48 @@ TEST_P(EngineContract, AnotherEnginesChangesAreSeenThroughTheChangeLog) {
   EXPECT_EQ(Column(*B), "05,10,20,30,50");
   EXPECT_EQ(Column(*B, "City"), ",,,台北市,");
   EXPECT_TRUE(B->IsRecordChanged() == false);
+}
+
+// What a program that shows other programs' changes as they happen asks of the engine: a cheap
+// look (and, on a server, a descriptor that wakes it), and marks of records that survive the
+// changes once they are taken in.
+TEST_P(EngineContract, AnEngineTellsOfOthersChangesAndItsBookmarksFollowThem) {
+  auto A = OpenEngine("A");
+  for (const char* K : {"10", "20", "30", "40"}) Add(*A, K, std::string("Co") + K);
+  auto B = OpenEngine("B");
+  void* Interface = nullptr;
+  ASSERT_TRUE(B->QueryInterface(IOthersChanges::IID(), &Interface));
+  const auto Tell = TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
+  const int Signal = Tell->ChangeSignal();
+  EXPECT_EQ(Signal >= 0, GetParam() == TStorage::Postgres) << "a server wakes the program, a file is looked at";
+  Resync(*B);
+  EXPECT_FALSE(Tell->OthersChanged());
+  Add(*B, "50");
+  Resync(*B);
+  EXPECT_FALSE(Tell->OthersChanged()) << "an engine's own writes, once looked at, are no news";
+
+  std::vector<std::string> Marks;
+  for (int32_t N = 2; N <= 4; ++N) {  // 20, 30, 40
+    B->GotoRecNo(N);
+    Marks.push_back(Tell->GetBookmark());
+  }
+  Add(*A, "05", "New");           // before them all
+  Change(*A, 4, "CustNo", "45");  // 30 moves past 40
+  A->GotoRecNo(4);                // 40
+  A->Delete();
+  if (Signal >= 0) {
+    pollfd Ready{Signal, POLLIN, 0};
+    EXPECT_EQ(poll(&Ready, 1, 5000), 1) << "the notice woke the descriptor";
+  }
+  EXPECT_TRUE(Tell->OthersChanged());
+  EXPECT_TRUE(Tell->OthersChanged()) << "until the changes are taken in";
+  EXPECT_EQ(Resync(*B), 3);
+  EXPECT_FALSE(Tell->OthersChanged());
+  EXPECT_EQ(Column(*B), "05,10,20,45,50");
+  EXPECT_EQ(Tell->BookmarkRecNo(Marks[0]), 3);
+  EXPECT_EQ(Tell->BookmarkRecNo(Marks[1]), 4) << "found by its id under its new key";
+  EXPECT_EQ(Tell->BookmarkRecNo(Marks[2]), 0) << "deleted";
+  EXPECT_EQ(Tell->BookmarkRecNo(""), 0);
 }
 
 TEST_P(EngineContract, TwoProcessesShareTheTable) {
