@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QHash>
+#include <QStaticText>
 
 #include <string>
 #include <unordered_map>
@@ -27,9 +28,12 @@ struct TFontEntry {
   QFont Font;
   QFontMetrics Metrics;
   QHash<QString, int> Widths;
+  // Texts laid out once for drawing: a grid that scrolls by a row draws most of its texts again.
+  QHash<QString, QStaticText> Layouts;
 };
 
 constexpr qsizetype WidthsPerFont = 4096;
+constexpr qsizetype LayoutsPerFont = 2048;
 
 TFontEntry& EntryOf(const TFont& Font) {
   // Kept past the end of the program's platform objects: never freed.
@@ -46,14 +50,36 @@ TFontEntry& EntryOf(const TFont& Font) {
 
 const QFontMetrics& MetricsOf(const TFont& Font) { return EntryOf(Font).Metrics; }
 
-int WidthOf(const TFont& Font, const QString& Text) {
-  TFontEntry& E = EntryOf(Font);
+int WidthOf(TFontEntry& E, const QString& Text) {
   auto It = E.Widths.constFind(Text);
   if (It != E.Widths.cend()) return *It;
   if (E.Widths.size() >= WidthsPerFont) E.Widths.clear();
   const int W = E.Metrics.horizontalAdvance(Text);
   E.Widths.insert(Text, W);
   return W;
+}
+
+int WidthOf(const TFont& Font, const QString& Text) { return WidthOf(EntryOf(Font), Text); }
+
+// Text laid out in the entry's font, as drawText would lay it out on one line.
+const QStaticText& LayoutOf(TFontEntry& E, const QString& Text) {
+  auto It = E.Layouts.constFind(Text);
+  if (It != E.Layouts.cend()) return *It;
+  if (E.Layouts.size() >= LayoutsPerFont) E.Layouts.clear();
+  QStaticText Laid(Text);
+  Laid.setTextFormat(Qt::PlainText);
+  Laid.setPerformanceHint(QStaticText::AggressiveCaching);
+  Laid.prepare(QTransform(), E.Font);
+  return *E.Layouts.insert(Text, Laid);
+}
+
+// drawText at (X, Baseline) on one line; a text without line breaks comes from the layouts.
+void DrawTextLine(QPainter& P, TFontEntry& E, int X, int Baseline, const QString& Text) {
+  if (Text.contains(QLatin1Char('\n')) || Text.contains(QChar::LineSeparator) || P.transform().isScaling()) {
+    P.drawText(X, Baseline, Text);
+    return;
+  }
+  P.drawStaticText(QPointF(X, Baseline - E.Metrics.ascent()), LayoutOf(E, Text));
 }
 
 QPainter* PainterOf(const TCanvas& C) { return C.Device() != nullptr ? C.Device()->Painter : nullptr; }
@@ -100,15 +126,15 @@ TSize TCanvas::TextExtent(const std::string& Text) const {
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
-  const TFontEntry& E = EntryOf(*FFont);
+  TFontEntry& E = EntryOf(*FFont);
   const QFontMetrics& M = E.Metrics;
   QString S = ToQString(Text);
-  int W = WidthOf(*FFont, S);
+  int W = WidthOf(E, S);
   if (QPainter* P = PainterOf(*this)) {
     if (FBrush->Style() != bsClear) P->fillRect(QRect(X, Y, W, M.height()), ToQColor(FBrush->Color()));
     P->setFont(E.Font);
     P->setPen(ToQColor(FFont->Color()));
-    P->drawText(X, Y + M.ascent(), S);
+    DrawTextLine(*P, E, X, Y + M.ascent(), S);
   }
   FPenPos = Point(X + W, Y);
 }
