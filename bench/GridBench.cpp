@@ -7,6 +7,11 @@
 // grid_step_1m: from the first record, 1,000 navigator Next clicks; the peer moves its current
 //   index down one row 1,000 times. Each move is followed by the processing of the pending events,
 //   which paints everything the move invalidated, before the next one starts.
+// grid_scroll_1m: the same 1,000 Next clicks, each from the window's last row, so that every one
+//   scrolls the window by a row; the peer likewise from its last whole row.
+// grid_repaint_1m: 20 switches of the key order, each showing the first rows of the new order
+//   (the navigator's First), so that the whole window is repainted; the peer sorts its model by
+//   the key column the other way and shows its first rows.
 // grid_jump_1m: the navigator's Last, painted, then a jump to the middle record, painted; the peer
 //   scrolls to its last row and then to the middle rows, fetching the rows up to there as its
 //   model must (the SQLite driver gives no row count, so the model reads on in fetchMore steps).
@@ -286,6 +291,60 @@ int main(int argc, char** argv) {
       return MsSince(T);
     });
     Print("grid_step_1m", StepOurs, StepPeer);
+
+    // The same steps, each from the window's last row, so that every one scrolls the window.
+    auto OurScrollStart = [&] {
+      OurStart();
+      for (int I = 0; I < 9; ++I) Ours.Nav->BtnNextClick(nullptr);
+      PaintPending();
+    };
+    auto PeerScrollStart = [&] {
+      PeerStart();
+      Peer.GoTo(9);
+      PaintPending();
+    };
+    std::fprintf(stderr, "timing grid_scroll_1m ...\n");
+    const double ScrollOurs = Median3([&] {
+      OurScrollStart();
+      const auto T = TClock::now();
+      OurSteps();
+      return MsSince(T);
+    });
+    const double ScrollPeer = Median3([&] {
+      PeerScrollStart();
+      const auto T = TClock::now();
+      PeerSteps();
+      return MsSince(T);
+    });
+    if (!SameRows(Ours, Peer, "after the scrolling steps")) ++Failures;
+    Print("grid_scroll_1m", ScrollOurs, ScrollPeer);
+
+    // A new key order repaints the whole window: each switch shows the first rows of the new order.
+    constexpr int OrderSwitches = 20;
+    std::fprintf(stderr, "timing grid_repaint_1m ...\n");
+    const double RepaintOurs = Median3([&] {
+      OurStart();
+      const auto T = TClock::now();
+      for (int I = 0; I < OrderSwitches; ++I) {
+        Ours.DS->SetOrderByDesc(I % 2 == 0);
+        Ours.Nav->BtnFirstClick(nullptr);
+        PaintPending();
+      }
+      return MsSince(T);
+    });
+    const double RepaintPeer = Median3([&] {
+      PeerStart();
+      const auto T = TClock::now();
+      for (int I = 0; I < OrderSwitches; ++I) {
+        Peer.Model->sort(0, I % 2 == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        Peer.GoTo(0);
+        PaintPending();
+      }
+      return MsSince(T);
+    });
+    Print("grid_repaint_1m", RepaintOurs, RepaintPeer);
+    Ours.DS->SetOrderByDesc(false);
+    Peer.Model->setSort(0, Qt::AscendingOrder);
 
     const int Middle = static_cast<int>(Records / 2);  // record number, first record 1
     auto OurJump = [&] {

@@ -452,9 +452,12 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
       QAccessibleEvent E(W, QAccessible::ObjectReorder);
       ReportAccessible(E);
     }
-    // A slot that shows another row stands somewhere else in the table now.
+    // A slot that shows another row stands somewhere else in the table now. A new row count alone
+    // is told by the reset; of the rows that stay, only the current one says its new description,
+    // so that an import of many records does not flood the reader with every cell on every post.
     for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S)
-      if (New.Shown[S] >= 0 && (New.Shown[S] != OldRowOf(S) || New.Rows != Old.Rows))
+      if (New.Shown[S] >= 0 &&
+          (New.Shown[S] != OldRowOf(S) || (New.Rows != Old.Rows && New.Shown[S] == New.CurrentRow)))
         Each(S, QAccessible::DescriptionChanged);
   }
   for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S) {

@@ -172,6 +172,18 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (P == nullptr || X2 <= X1 || Y2 <= Y1) return;
   if (FBrush->Style() != bsClear) P->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), QtBrush(*FBrush));
   if (FPen->Style() == psClear) return;
+  if ((FPen->Style() == psSolid || FPen->Style() == psInsideFrame) && FPen->Width() <= 1 &&
+      !P->testRenderHint(QPainter::Antialiasing) && !P->transform().isScaling()) {
+    // A one-pixel frame as four strips: the pixels the stroked rectangle covers, without the
+    // stroker, which costs a grid cell's paint more than its fill does.
+    const QColor Color = ToQColor(FPen->Color());
+    const int W = X2 - X1, H = Y2 - Y1;
+    P->fillRect(X1, Y1, W, 1, Color);
+    P->fillRect(X1, Y2 - 1, W, 1, Color);
+    P->fillRect(X1, Y1, 1, H, Color);
+    P->fillRect(X2 - 1, Y1, 1, H, Color);
+    return;
+  }
   P->setPen(QtPen(*FPen));
   P->setBrush(Qt::NoBrush);
   P->drawRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1));
