@@ -4,6 +4,7 @@
 
 #include "grid/GridCell.h"
 #include "grid/QorFileDBGrid.h"
+#include "platform/toolkit/Messages.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::string TGridAccessibleTable::ColumnTitle(int Col) const {
 }
 
 std::string TGridAccessibleTable::RowDescription(int Row) const {
-  if (FGrid->ShowsInsertRow() && Row == FGrid->ViewRecordCount()) return "new record";
-  return "record " + Grouped(Row + 1) + " of " + Grouped(FGrid->ViewRecordCount());
+  if (FGrid->ShowsInsertRow() && Row == FGrid->ViewRecordCount()) return Tr("new record");
+  return Tr("record %1 of %2", {Grouped(Row + 1), Grouped(FGrid->ViewRecordCount())});
 }
 
 int TGridAccessibleTable::ShownRowCount() const { return TableColumnCount() > 0 ? FGrid->GetRowCount() : 0; }
