@@ -9,8 +9,8 @@
 //   which paints everything the move invalidated, before the next one starts.
 // grid_scroll_1m: the same 1,000 Next clicks, each from the window's last row, so that every one
 //   scrolls the window by a row; the peer likewise from its last whole row.
-// grid_repaint_1m: 20 switches of the key order, each showing the first rows of the new order
-//   (the navigator's First), so that the whole window is repainted; the peer sorts its model by
+// grid_repaint_1m: 20 switches of the key order, each painted: every row shows another record
+//   (the grid's window is decided anew around the current record); the peer sorts its model by
 //   the key column the other way and shows its first rows.
 // grid_jump_1m: the navigator's Last, painted, then a jump to the middle record, painted; the peer
 //   scrolls to its last row and then to the middle rows, fetching the rows up to there as its
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     if (!SameRows(Ours, Peer, "after the scrolling steps")) ++Failures;
     Print("grid_scroll_1m", ScrollOurs, ScrollPeer);
 
-    // A new key order repaints the whole window: each switch shows the first rows of the new order.
+    // A new key order repaints the whole window.
     constexpr int OrderSwitches = 20;
     std::fprintf(stderr, "timing grid_repaint_1m ...\n");
     const double RepaintOurs = Median3([&] {
@@ -327,7 +327,6 @@ int main(int argc, char** argv) {
       const auto T = TClock::now();
       for (int I = 0; I < OrderSwitches; ++I) {
         Ours.DS->SetOrderByDesc(I % 2 == 0);
-        Ours.Nav->BtnFirstClick(nullptr);
         PaintPending();
       }
       return MsSince(T);
@@ -337,7 +336,6 @@ int main(int argc, char** argv) {
       const auto T = TClock::now();
       for (int I = 0; I < OrderSwitches; ++I) {
         Peer.Model->sort(0, I % 2 == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
-        Peer.GoTo(0);
         PaintPending();
       }
       return MsSince(T);
