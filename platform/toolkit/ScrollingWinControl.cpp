@@ -61,15 +61,23 @@ class TWheelToControl : public QObject {
 
 // The driven bar of a long list moves its thumb by a record at a time, which on a million records
 // moves no pixel: it repaints only when its thumb or the rest of what it draws would look
-// different. Everything else (its value as assistive technology reads it included) follows each
-// change as in any scroll bar.
+// different, and when only the thumb moved, only where the thumb was and where it is now (the
+// groove looks the same along its length). Everything else (its value as assistive technology
+// reads it included) follows each change as in any scroll bar.
 class TDrivenScrollBar : public QScrollBar {
  public:
   explicit TDrivenScrollBar(QWidget* Parent) : QScrollBar(Qt::Vertical, Parent) {}
 
  protected:
   void sliderChange(SliderChange Change) override {
-    if (Change == SliderValueChange && FPainted.has_value() && *FPainted == Look()) return;
+    if (Change == SliderValueChange && FPainted.has_value()) {
+      const auto Now = Look();
+      if (*FPainted == Now) return;
+      if (std::get<1>(*FPainted) == std::get<1>(Now) && std::get<2>(*FPainted) == std::get<2>(Now)) {
+        update(std::get<0>(*FPainted) | std::get<0>(Now));
+        return;
+      }
+    }
     QScrollBar::sliderChange(Change);
   }
   void paintEvent(QPaintEvent* E) override {
