@@ -61,24 +61,25 @@ class TWheelToControl : public QObject {
 
 // The driven bar of a long list moves its thumb by a record at a time, which on a million records
 // moves no pixel: it repaints only when its thumb or the rest of what it draws would look
-// different, and when only the thumb moved, only where the thumb was and where it is now (the
-// groove looks the same along its length). Everything else (its value as assistive technology
-// reads it included) follows each change as in any scroll bar.
+// different, and then only where: where the thumb was and where it is now, and an arrow that
+// became pressable or not (the groove looks the same along its length). Everything else (its
+// value as assistive technology reads it included) follows each change as in any scroll bar.
 class TDrivenScrollBar : public QScrollBar {
  public:
   explicit TDrivenScrollBar(QWidget* Parent) : QScrollBar(Qt::Vertical, Parent) {}
 
  protected:
   void sliderChange(SliderChange Change) override {
-    if (Change == SliderValueChange && FPainted.has_value()) {
-      const auto Now = Look();
-      if (*FPainted == Now) return;
-      if (std::get<1>(*FPainted) == std::get<1>(Now) && std::get<2>(*FPainted) == std::get<2>(Now)) {
-        update(std::get<0>(*FPainted) | std::get<0>(Now));
-        return;
-      }
+    if (Change != SliderValueChange || !FPainted.has_value()) {
+      QScrollBar::sliderChange(Change);
+      return;
     }
-    QScrollBar::sliderChange(Change);
+    const auto Now = Look();
+    if (*FPainted == Now) return;
+    QRect Changed = std::get<0>(*FPainted) | std::get<0>(Now);
+    if (std::get<1>(*FPainted) != std::get<1>(Now)) Changed |= PartRect(QStyle::SC_ScrollBarSubLine);
+    if (std::get<2>(*FPainted) != std::get<2>(Now)) Changed |= PartRect(QStyle::SC_ScrollBarAddLine);
+    update(Changed);
   }
   void paintEvent(QPaintEvent* E) override {
     FPainted = Look();
@@ -86,13 +87,15 @@ class TDrivenScrollBar : public QScrollBar {
   }
 
  private:
+  QRect PartRect(QStyle::SubControl Part) const {
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &Option, Part, this);
+  }
   // What a repaint would show that a value change can alter: where the thumb stands, and whether
   // the arrows at the ends can be pressed.
   std::tuple<QRect, bool, bool> Look() const {
-    QStyleOptionSlider Option;
-    initStyleOption(&Option);
-    return {style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarSlider, this),
-            value() > minimum(), value() < maximum()};
+    return {PartRect(QStyle::SC_ScrollBarSlider), value() > minimum(), value() < maximum()};
   }
   std::optional<std::tuple<QRect, bool, bool>> FPainted;
 };
