@@ -78,9 +78,8 @@ bool TQorFileDataSource::ShowOthersChanges() {
   bool EditorOpen = false;
   ForEachGrid([&](IDataSourceGrid& G) { EditorOpen = EditorOpen || G.EditorOpen(); });
   if (EditorOpen) return false;
-  void* Interface = nullptr;
-  if (!Engine.QueryInterface(IOthersChanges::IID(), &Interface)) return true;
-  const auto Changes = TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
+  const TComPtr<IOthersChanges> Changes = OthersChangesOf(&Engine);
+  if (!Changes) return true;
 
   const int Current = Engine.GetRecNo().ToInteger();
   ForEachGrid([&](IDataSourceGrid& G) { G.MarkWindowStart(Engine, *Changes); });

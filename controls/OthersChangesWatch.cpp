@@ -3,16 +3,6 @@
 #include "engine/FileDataSet.h"
 #include "platform/toolkit/Forms.h"
 
-namespace {
-
-TComPtr<IOthersChanges> OthersChangesOf(IFileDataSet* Engine) {
-  void* Interface = nullptr;
-  if (Engine == nullptr || !Engine->QueryInterface(IOthersChanges::IID(), &Interface)) return nullptr;
-  return TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
-}
-
-}  // namespace
-
 TOthersChangesWatch::TOthersChangesWatch(std::function<bool()> Show) : FShow(std::move(Show)) {
   FTimer.SetInterval(LookMs);
   FTimer.OnTimer = [this] { Look(); };

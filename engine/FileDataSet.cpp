@@ -10,6 +10,12 @@ const TGUID& IOthersChanges::IID() {
   return G;
 }
 
+TComPtr<IOthersChanges> OthersChangesOf(IFileDataSet* Engine) {
+  void* Interface = nullptr;
+  if (Engine == nullptr || !Engine->QueryInterface(IOthersChanges::IID(), &Interface)) return nullptr;
+  return TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
+}
+
 const TGUID& CoFileDataSet::CLSID() {
   static const TGUID G = TGUID::FromString("{CF07E823-1AE2-497E-81E7-4F3880CA387F}");
   return G;

@@ -107,6 +107,9 @@ struct IOthersChanges : IUnknown {
   virtual int32_t BookmarkRecNo(const std::string& Bookmark) = 0;
 };
 
+// The engine's IOthersChanges, or nullptr for none (or an engine that does not offer it).
+TComPtr<IOthersChanges> OthersChangesOf(IFileDataSet* Engine);
+
 // The creator of engine objects.
 struct CoFileDataSet {
   static const TGUID& CLSID();  // {CF07E823-1AE2-497E-81E7-4F3880CA387F}

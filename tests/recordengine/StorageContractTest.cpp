@@ -151,9 +151,8 @@ TEST_P(EngineContract, AnEngineTellsOfOthersChangesAndItsBookmarksFollowThem) {
   auto A = OpenEngine("A");
   for (const char* K : {"10", "20", "30", "40"}) Add(*A, K, std::string("Co") + K);
   auto B = OpenEngine("B");
-  void* Interface = nullptr;
-  ASSERT_TRUE(B->QueryInterface(IOthersChanges::IID(), &Interface));
-  const auto Tell = TComPtr<IOthersChanges>::Attach(static_cast<IOthersChanges*>(Interface));
+  const TComPtr<IOthersChanges> Tell = OthersChangesOf(B.Get());
+  ASSERT_TRUE(Tell);
   const int Signal = Tell->ChangeSignal();
   EXPECT_EQ(Signal >= 0, GetParam() == TStorage::Postgres) << "a server wakes the program, a file is looked at";
   Resync(*B);
