@@ -29,6 +29,7 @@ constexpr TNavButtonPlace ButtonPlaces[NavButtonCount] = {
 constexpr TColor NavigatorColor = 11859442;
 constexpr int NavigatorHeight = 31;
 const char* const DeleteQuestion = "確定要刪除資料??";
+const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
 
 }  // namespace
 
@@ -37,7 +38,8 @@ const TClassInfo& TQorFileDBNavigator::StaticClass() {
     using C = TQorFileDBNavigator;
     TClassInfo I{"TQorFileDBNavigator", &TPanel::StaticClass(), {}, {}, {}};
     I.Props.push_back(BoolProperty<C>("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete));
-    I.Props.push_back(ComponentProperty<C, TQorFileDataSource>("DataSource", &C::DataSource, &C::SetDataSource));
+    I.Props.push_back(
+        ComponentProperty<C, TQorFileDataSource>("DataSource", &C::DataSource, &C::SetDataSource));
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
       I.Props.push_back(PersistentProperty<C>(std::string("Btn") + ButtonPlaces[B].Prop + "Pic",
@@ -46,7 +48,8 @@ const TClassInfo& TQorFileDBNavigator::StaticClass() {
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
       I.Props.push_back(StringProperty<C>(
-          std::string("Btn") + ButtonPlaces[B].Prop + "Caption", [Which](C& N) { return N.BtnCaption(Which); },
+          std::string("Btn") + ButtonPlaces[B].Prop + "Caption",
+          [Which](C& N) { return N.BtnCaption(Which); },
           [Which](C& N, const std::string& V) { N.SetBtnCaption(Which, V); }));
     }
     I.Props.push_back(EventProperty<C>("OnBeforeNavBtnClick", &C::OnBeforeNavBtnClick));
@@ -123,7 +126,8 @@ void TQorFileDBNavigator::SetButtonsEnabled(bool First, bool Prior, bool Next, b
 // ---- Button actions ----------------------------------------------------------------------------
 
 bool TQorFileDBNavigator::Bound() const {
-  return FDataSource != nullptr && FDataSource->DataSet() != nullptr && FDataSource->DataSet()->Engine() != nullptr;
+  return FDataSource != nullptr && FDataSource->DataSet() != nullptr &&
+         FDataSource->DataSet()->Engine() != nullptr;
 }
 
 IFileDataSet& TQorFileDBNavigator::Engine() const { return *FDataSource->DataSet()->Engine(); }
@@ -153,27 +157,49 @@ void TQorFileDBNavigator::Run(TNavButton Which, const char* Name, void (TQorFile
 }
 
 void TQorFileDBNavigator::BtnFirstClick(TObject*) {
-  Run(nbFirst, "First", &TQorFileDataSource::PrepareGridsForFirst, [](IFileDataSet& E) { E.First(); }, true);
+  Run(
+      nbFirst, "First", &TQorFileDataSource::PrepareGridsForFirst, [](IFileDataSet& E) { E.First(); }, true);
 }
 
 void TQorFileDBNavigator::BtnPriorClick(TObject*) {
-  Run(nbPrior, "Prior", &TQorFileDataSource::PrepareGridsForPrior, [](IFileDataSet& E) { E.Prior(); }, true);
+  Run(
+      nbPrior, "Prior", &TQorFileDataSource::PrepareGridsForPrior, [](IFileDataSet& E) { E.Prior(); }, true);
 }
 
 void TQorFileDBNavigator::BtnNextClick(TObject*) {
-  Run(nbNext, "Next", &TQorFileDataSource::PrepareGridsForNext, [](IFileDataSet& E) { E.Next(); }, true);
+  Run(
+      nbNext, "Next", &TQorFileDataSource::PrepareGridsForNext, [](IFileDataSet& E) { E.Next(); }, true);
 }
 
 void TQorFileDBNavigator::BtnLastClick(TObject*) {
-  Run(nbLast, "Last", &TQorFileDataSource::PrepareGridsForLast, [](IFileDataSet& E) { E.Last(); }, true);
+  Run(
+      nbLast, "Last", &TQorFileDataSource::PrepareGridsForLast, [](IFileDataSet& E) { E.Last(); }, true);
 }
 
 void TQorFileDBNavigator::BtnAddClick(TObject*) {
-  Run(nbAdd, "Add", nullptr, [](IFileDataSet& E) { E.Insert(); }, false);
+  Run(
+      nbAdd, "Add", nullptr, [](IFileDataSet& E) { E.Insert(); }, false);
 }
 
+// A record that another user changed since it was shown is not edited over its old values: the
+// clerk is told, the stored values are taken in and shown, and Edit is pressed again on them.
 void TQorFileDBNavigator::BtnEditClick(TObject*) {
-  Run(nbEdit, "Edit", nullptr, [](IFileDataSet& E) { E.Edit(); }, false);
+  Run(
+      nbEdit, "Edit", nullptr,
+      [this](IFileDataSet& E) {
+        if (E.IsRecordChanged() == false) {
+          E.Edit();
+          return;
+        }
+        MessageDlg(ChangedByOtherUser, mtInformation, mbOKOnly);
+        if (!Bound()) return;
+        const int Count = E.GetResyncCount().ToInteger();
+        for (int I = 0; I < Count; ++I) E.ResyncStep();
+        FDataSource->KeepGridTops();
+        FDataSource->RefreshControls();
+        FDataSource->RefreshNavigators();
+      },
+      false);
 }
 
 void TQorFileDBNavigator::BtnDeleteClick(TObject*) {
@@ -190,9 +216,11 @@ void TQorFileDBNavigator::BtnQueryClick(TObject*) { Run(nbQuery, "Query", nullpt
 
 void TQorFileDBNavigator::BtnSaveClick(TObject*) {
   // Whether the engine stored the record is not looked at: its notifications redraw either way.
-  Run(nbSave, "Post", &TQorFileDataSource::PrepareGridsForPost, [](IFileDataSet& E) { E.Post(); }, false);
+  Run(
+      nbSave, "Post", &TQorFileDataSource::PrepareGridsForPost, [](IFileDataSet& E) { E.Post(); }, false);
 }
 
 void TQorFileDBNavigator::BtnCancelClick(TObject*) {
-  Run(nbCancel, "Cancel", nullptr, [](IFileDataSet& E) { E.Cancel(); }, false);
+  Run(
+      nbCancel, "Cancel", nullptr, [](IFileDataSet& E) { E.Cancel(); }, false);
 }

@@ -6,6 +6,8 @@
 #include "controls/QorFileDBNavigator.h"
 #include "controls/QorFileDBText.h"
 #include "dataset/EngineState.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/TypInfo.h"
 
 const TClassInfo& TQorFileDataSource::StaticClass() {
@@ -22,9 +24,12 @@ const TClassInfo& TQorFileDataSource::StaticClass() {
 TQorFileDataSource::TQorFileDataSource(TComponent* AOwner)
     : TComponent(AOwner),
       FControlList(std::make_unique<TStringList>()),
-      FOthersChanges(std::make_unique<TOthersChangesWatch>([this] { return ShowOthersChanges(); })) {}
+      FOthersChanges(std::make_unique<TOthersChangesWatch>([this] { return ShowOthersChanges(); })) {
+  Application->AddInputHandledHook(this, [this] { ShowCurrentRecord(); });
+}
 
 TQorFileDataSource::~TQorFileDataSource() {
+  Application->RemoveInputHandledHook(this);
   Destroying();
   for (int I = 0; I < FControlList->Count(); ++I) FControlList->PutObject(I, nullptr);
   FControlList.reset();
@@ -102,6 +107,8 @@ TObject* TQorFileDataSource::EntryAt(int Index) const {
 }
 
 namespace {
+const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";
+
 template <class T>
 T* Exactly(TObject* Obj) {
   return Obj != nullptr && &Obj->ClassType() == &T::StaticClass() ? static_cast<T*>(Obj) : nullptr;
@@ -126,6 +133,7 @@ void TQorFileDataSource::RefreshFields(bool Full) {
   IFileDataSet& Engine = *FDataSet->Engine();
   // While a record is being edited the controls keep what the user typed.
   if (StateIs(Engine, "Edit")) return;
+  FShownValues.clear();
   const int Count = FControlList->Count();
   for (int I = 0; I < Count; ++I) {
     if (auto* Edit = Exactly<TQorFileDBEdit>(EntryAt(I))) {
@@ -135,6 +143,7 @@ void TQorFileDataSource::RefreshFields(bool Full) {
         Edit->SetText("");
       } else if (!IsBlank(Edit->DataField())) {
         const std::string Value = Engine.GetFieldValue(Edit->DataField()).ToString();
+        FShownValues.emplace_back(Edit, Value);
         if (Edit->OnBeforeGetData.Assigned()) Edit->OnBeforeGetData(Edit, Value);
         Edit->SetText(Value);
         if (Edit->OnAfterGetData.Assigned()) Edit->OnAfterGetData(Edit, Value);
@@ -146,13 +155,65 @@ void TQorFileDataSource::RefreshFields(bool Full) {
       } else if (!(Engine.GetActive() == true)) {
         Label->SetCaption(Label->Name());
       } else if (!IsBlank(Label->DataField())) {
-        Label->SetCaption(Engine.GetFieldValue(Label->DataField()).ToString());
+        const std::string Value = Engine.GetFieldValue(Label->DataField()).ToString();
+        FShownValues.emplace_back(Label, Value);
+        Label->SetCaption(Value);
       }
     }
     if (Full) {
       if (IDataSourceGrid* Grid = AsDataSourceGrid(EntryAt(I))) Grid->RefreshGridWindow(Engine);
     }
   }
+}
+
+bool TQorFileDataSource::FieldControlsBehind(IFileDataSet& Engine) const {
+  const auto Shown = [this](const TObject* Control) -> const std::string* {
+    for (const auto& [Who, Value] : FShownValues)
+      if (Who == Control) return &Value;
+    return nullptr;
+  };
+  const int Count = FControlList->Count();
+  for (int I = 0; I < Count; ++I) {
+    std::string Field;
+    if (auto* Edit = Exactly<TQorFileDBEdit>(EntryAt(I)))
+      Field = Edit->DataField();
+    else if (auto* Label = Exactly<TQorFileDBText>(EntryAt(I)))
+      Field = Label->DataField();
+    else
+      continue;
+    if (IsBlank(Field)) continue;
+    const std::string* Value = Shown(EntryAt(I));
+    if (Value == nullptr || *Value != Engine.GetFieldValue(Field).ToString()) return true;
+  }
+  return false;
+}
+
+void TQorFileDataSource::ShowCurrentRecord() {
+  if (FDataSet == nullptr || FDataSet->Engine() == nullptr || !FDataSet->Active()) return;
+  IFileDataSet& Engine = *FDataSet->Engine();
+  if (StateIs(Engine, "Browse") && FieldControlsBehind(Engine)) RefreshFieldControls();
+  RefreshNavigators();
+}
+
+bool TQorFileDataSource::FormCloseQuery() {
+  if (FDataSet == nullptr || FDataSet->Engine() == nullptr || !FDataSet->Active()) return true;
+  IFileDataSet& Engine = *FDataSet->Engine();
+  if (!StateIs(Engine, "Edit") && !StateIs(Engine, "Insert")) return true;
+  const int Answer = MessageDlg(SaveQuestion, mtConfirmation, mbYesNoCancel);
+  if (Answer == mrNo) {
+    Engine.Cancel();
+    return true;
+  }
+  if (Answer != mrYes) return false;
+  try {
+    PrepareGridsForPost();
+    Engine.Post();
+  } catch (const std::exception& E) {
+    Application->HandleException(E);
+    return false;
+  }
+  RefreshNavigators();
+  return !StateIs(Engine, "Edit") && !StateIs(Engine, "Insert");
 }
 
 void TQorFileDataSource::RefreshNavigators() {
@@ -162,7 +223,8 @@ void TQorFileDataSource::RefreshNavigators() {
   for (int I = 0; I < Count; ++I) {
     auto* Nav = Exactly<TQorFileDBNavigator>(EntryAt(I));
     if (Nav == nullptr) continue;
-    if (StateIs(Engine, "InActive")) Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, false, false);
+    if (StateIs(Engine, "InActive"))
+      Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, false, false);
     if (StateIs(Engine, "Browse")) {
       if (!(Engine.GetDataReadOnly() == false))
         Nav->SetButtonsEnabled(true, true, true, true, false, false, false, true, false, false);
@@ -173,7 +235,9 @@ void TQorFileDataSource::RefreshNavigators() {
       else
         Nav->SetButtonsEnabled(true, true, true, true, true, true, true, true, false, false);
     }
-    if (StateIs(Engine, "Insert")) Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, true, true);
-    if (StateIs(Engine, "Edit")) Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, true, true);
+    if (StateIs(Engine, "Insert"))
+      Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, true, true);
+    if (StateIs(Engine, "Edit"))
+      Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, true, true);
   }
 }

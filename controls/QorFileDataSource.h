@@ -25,6 +25,9 @@
 // a dialog is shown, nothing moves: the change waits for the person's next move, as with
 // LiveUpdates off.
 //
+// Closing the form that owns the data source while a record is edited or inserted asks first,
+// as every other move off a changed record does (FormCloseQuery).
+//
 // OnDataChange (not published; assigned by the program) fires whenever the data set reports that
 // the engine's records or their view changed, that is on every ResetGridTops: after each data
 // change (a move, an insert, a post, a delete, a cancel, a filter or key order switched), each
@@ -34,11 +37,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dataset/DataSourceLink.h"
 #include "dataset/QorFileDataSet.h"
 #include "platform/toolkit/Component.h"
 #include "platform/toolkit/Events.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Strings.h"
 
 class TOthersChangesWatch;
@@ -47,7 +54,7 @@ class TQorFileDBText;
 class TQorFileDBNavigator;
 class IDataSourceGrid;
 
-class TQorFileDataSource : public TComponent, public IDataSourceLink {
+class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFormCloseQuery {
   T_DECLARE_CLASS()
 
  public:
@@ -78,6 +85,10 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
   void RefreshNavigators() override;
   // RefreshControls when a data set is bound and active.
   void RefreshIfActive();
+  // After each of the person's inputs: in "Browse" the bound edits and labels are redrawn when
+  // any of them shows a value other than the current record's, and the navigators follow the
+  // state, whichever way the engine moved (a grid's quiet moves included).
+  void ShowCurrentRecord();
 
   // Grid operations: each walks the registered grids (DataSourceGrids.cpp).
   void UpdateGridStates() override;
@@ -100,12 +111,19 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // Before the form closes while a record is edited or inserted: "資料已經被修改!! 是否要儲存 ??"
+  // with Yes (posts what the controls show; a refused post is shown and the form stays open),
+  // No (cancels) and Cancel (the form stays open).
+  bool FormCloseQuery() override;
+
  private:
   void Register(TObject* Control, const std::string& Name);
   void Unregister(TObject* Control);
   // The entry's control, or null when a handler called during a walk shortened the registry.
   TObject* EntryAt(int Index) const;
   void RefreshFields(bool ClearWhileInserting);
+  // True when a bound edit or label was last filled from a value other than the current record's.
+  bool FieldControlsBehind(IFileDataSet& Engine) const;
   // Calls Action for each registered grid, in registry order.
   template <class F>
   void ForEachGrid(F Action);
@@ -117,4 +135,6 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink {
   TQorFileDataSet* FDataSet = nullptr;
   bool FLiveUpdates = true;
   std::unique_ptr<TOthersChangesWatch> FOthersChanges;
+  // The value each bound edit and label was last filled from, by control.
+  std::vector<std::pair<const TObject*, std::string>> FShownValues;
 };

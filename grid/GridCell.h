@@ -78,6 +78,15 @@ class TGridCell : public TCustomPanel {
   void ResyncEngine();
   // The text of the editor that the column's edit style shows.
   std::string EditorText() const;
+  // A cell of a key field outside "Insert": a record's key is not changed by editing it, so the
+  // cell takes no typing, pasting or deleting, as the bound edit of a key field does.
+  bool KeyLocked() const;
+  // The cell's editor takes no change at all: KeyLocked, or the grid or the data read-only.
+  bool EditorLocked() const;
+  // The person changed the editor's text by any means: the record's edit starts (after checking
+  // that nobody changed the record under the row) and the cell is marked changed, so that the
+  // change is stored or asked about when the row is left.
+  void EditorEdited();
   // "資料已經被修改!! 是否要儲存 ??" for this cell as the grid's current cell: Yes stores a
   // modified cell's text and posts, No cancels; true when it posted. TakeTextOnly runs only the
   // first step (the editor's text taken into a modified cell).
@@ -145,6 +154,12 @@ class TGridCell : public TCustomPanel {
   void PaintTitle();
   void PaintData();
   void TypeKey(char32_t& Key);
+  // Starts the engine's edit of the record in "Browse" once the record on screen is known to be
+  // the stored one; otherwise says that another user changed it, shows the stored values and
+  // gives false.
+  bool StartEdit();
+  // The size in characters of the column's field, 0 when it has none.
+  int FieldSize() const;
   void EnterKey();
   // Escape in an open editor of an edited or inserted record: puts back the cell's text from
   // when the editor opened; with nothing to put back, cancels the record's edit or insert.

@@ -1,13 +1,16 @@
 // A data cell taking the focus: the engine move to its record, the in-place editor placed inside
 // it, committing what was typed, the routing of the editors' events, the save prompt and the
 // mouse click.
+#include <algorithm>
+
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 #include "grid/GridCell.h"
 #include "grid/GridColumns.h"
+#include "grid/GridEditors.h"
 #include "grid/QorFileDBGrid.h"
-#include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ComponentWatch.h"
+#include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
 
 namespace {
@@ -56,7 +59,7 @@ void TGridCell::FocusCell(bool QuietMove) {
 
 void TGridCell::PlaceEditors() {
   TQorFileDBGrid* G = Grid();
-  TEdit* Edit = G->InplaceEdit();
+  TGridInplaceEdit* Edit = G->InplaceEdit();
   TComboBox* Combo = G->InplaceComboBox();
   TButton* Ellipsis = G->EllipsisButton();
   // The editors stay bound to this cell until another cell takes them; a handler only reaches
@@ -69,13 +72,19 @@ void TGridCell::PlaceEditors() {
       if (Editor.Parent() == this) EditorKeyPress(Sender, Key);
     };
   };
+  const int Size = FieldSize();
   const auto PlaceEdit = [&] {
+    Edit->SetReadOnly(EditorLocked());
+    Edit->SetMaxLength(Size);
     Edit->SetImeName(FColumn->ImeName());
     Edit->SetParent(this);
     Edit->Show();
     BindKeys(*Edit);
     Edit->SetFont(Font());
     Edit->SetText(FCellText);
+    Edit->OnEdited = [this, Edit](TObject*) {
+      if (Edit->Parent() == this) EditorEdited();
+    };
     Edit->SetAlign(alClient);
     if (ParentShown(*G)) FocusEditor(*Edit);
   };
@@ -85,6 +94,8 @@ void TGridCell::PlaceEditors() {
       PlaceEdit();
       break;
     case CES_PickList: {
+      Combo->SetEnabled(!EditorLocked());
+      Combo->SetMaxLength(Size);
       Combo->SetImeName(FColumn->ImeName());
       Combo->SetFont(Font());
       Combo->SetParent(this);
@@ -115,6 +126,36 @@ void TGridCell::PlaceEditors() {
       PlaceEdit();
       break;
   }
+}
+
+bool TGridCell::KeyLocked() const {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || FColumn == nullptr || !(Engine->GetActive() == true)) return false;
+  const std::string Field = Trim(FColumn->DataField());
+  return !Field.empty() && !(Engine->IsKeyField(Field) == false) && !StateIs(*Engine, "Insert");
+}
+
+bool TGridCell::EditorLocked() const {
+  TQorFileDBGrid* G = Grid();
+  IFileDataSet* Engine = BoundEngine();
+  if (G != nullptr && G->IsReadOnly()) return true;
+  if (Engine != nullptr && Engine->GetActive() == true && !(Engine->GetDataReadOnly() == false)) return true;
+  return KeyLocked();
+}
+
+int TGridCell::FieldSize() const {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || FColumn == nullptr || !(Engine->GetActive() == true)) return 0;
+  const std::string Field = Trim(FColumn->DataField());
+  if (Field.empty() || Engine->FieldExists(Field) == false) return 0;
+  return std::max(0, Engine->GetFieldSize(Field).ToInteger());
+}
+
+void TGridCell::EditorEdited() {
+  IFileDataSet* Engine = BoundEngine();
+  if (Engine == nullptr || !(Engine->GetActive() == true) || EditorLocked()) return;
+  if (StateIs(*Engine, "Browse") && !StartEdit()) return;
+  FIsModify = true;
 }
 
 std::string TGridCell::EditorText() const {
@@ -150,9 +191,12 @@ void TGridCell::EllipsisClick(TObject* Sender) {
 }
 
 void TGridCell::PickListChange(TObject* Sender) {
+  if (IFileDataSet* Engine = BoundEngine(); Engine != nullptr && StateIs(*Engine, "Browse") && !StartEdit())
+    return;
   FIsModify = true;
   CommitEdit();
-  if (FColumn != nullptr && FColumn->CellComboBoxSelected.Assigned()) FColumn->CellComboBoxSelected(FColumn, this);
+  if (FColumn != nullptr && FColumn->CellComboBoxSelected.Assigned())
+    FColumn->CellComboBoxSelected(FColumn, this);
 }
 
 // ---- Save prompt, mouse and resync --------------------------------------------------------------
@@ -169,7 +213,8 @@ bool TGridCell::SaveRecordPrompt(bool TakeTextOnly) {
   IFileDataSet* Engine = BoundEngine();
   if (Engine == nullptr) return false;
   const std::string Field = FColumn != nullptr ? FColumn->DataField() : std::string();
-  const bool Modified = FIsModify;
+  // A key is written only into a record being inserted.
+  const bool Modified = FIsModify && !KeyLocked();
   if (MessageDlg(SaveQuestion, mtConfirmation, mbYesNo) == mrYes) {
     if (Modified) Engine->SetFieldValue(Field, Text);
     Engine->Post();

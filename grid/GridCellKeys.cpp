@@ -9,6 +9,7 @@
 #include "dataset/EngineState.h"
 #include "grid/GridCell.h"
 #include "grid/GridColumns.h"
+#include "grid/GridEditors.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/ComponentWatch.h"
 #include "platform/toolkit/Dialogs.h"
@@ -17,26 +18,6 @@
 
 namespace {
 const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
-
-std::string Utf8Of(char32_t C) {
-  std::string S;
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
-  return S;
-}
 }  // namespace
 
 // The question is asked on the grid's current cell, which holds the editor and what was typed.
@@ -183,9 +164,12 @@ void TGridCell::EscapeKey() {
     FIsModify = !Field.empty() && FCellText != Engine->GetFieldValue(Field).ToString();
     return;
   }
+  // The cancel may free this cell (the grid drops its last row): only what was taken before it
+  // is used afterwards.
+  TQorFileDataSource* Source = BoundSource();
   Engine->Cancel();
   if (TGridCell* Current = G->CurrentCell()) Current->FocusCell(true);
-  if (TQorFileDataSource* Source = BoundSource()) Source->RefreshNavigators();
+  if (Source != nullptr) Source->RefreshNavigators();
 }
 
 void TGridCell::SetEditorText(const std::string& Text) {
@@ -248,28 +232,42 @@ void TGridCell::EnterKey() {
   }
 }
 
-// Typing: the first key in "Browse" starts the engine's edit, after checking that nobody changed
-// the record under the row; later keys only mark the cell modified. Every key, the first one too,
-// then reaches the editor, which puts it where the person put the caret: a space, a Backspace or
-// a character typed into the middle of the text does what it does in any edit.
+// Typing: the first character in "Browse" starts the engine's edit, after checking that nobody
+// changed the record under the row; later ones only mark the cell modified. Every character, the
+// first one too, then reaches the editor, which puts it where the person put the caret. Keys that
+// put no character into the text (Escape closing a pick list, Ctrl+C, a Tab) start nothing;
+// Backspace, Delete, pasting and cutting change the text, which EditorEdited hears.
 void TGridCell::TypeKey(char32_t& Key) {
   TQorFileDBGrid* G = Grid();
   IFileDataSet* Engine = BoundEngine();
   if (G->IsReadOnly() || Engine == nullptr) return;
   if (!(Engine->GetDataReadOnly() == false)) return;
   const bool Browsing = StateIs(*Engine, "Browse");
-  // Escape in an edited or inserted record undoes; in "Browse" it starts an edit as any key does.
+  // Escape in an edited or inserted record undoes.
   if (!Browsing && Key == VK_ESCAPE) {
     Key = 0;
     EscapeKey();
     return;
   }
+  if (Key < 0x20 || Key == 0x7F) return;
+  if (KeyLocked()) {
+    Key = 0;
+    return;
+  }
+  // A record that another user changed takes no character: the row shows the stored values.
+  if (Browsing && !StartEdit()) {
+    Key = 0;
+    return;
+  }
   FIsModify = true;
-  if (!Browsing) return;
+}
 
+bool TGridCell::StartEdit() {
+  TQorFileDBGrid* G = Grid();
+  IFileDataSet* Engine = BoundEngine();
   if (Engine->IsRecordChanged() == false && !G->RowDiffersFromRecord(FRow)) {
     Engine->Edit();
-    return;
+    return true;
   }
 
   FIsModify = false;
@@ -289,4 +287,5 @@ void TGridCell::TypeKey(char32_t& Key) {
   if (TGridCell* Current = G->CurrentCell()) Current->FocusCell(true);
   G->InplaceEdit()->Hide();
   G->InplaceComboBox()->Hide();
+  return false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/GridCell.h"
+#include "grid/GridEditors.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"

@@ -42,7 +42,28 @@ class TGridEditor : public Base {
   }
 };
 
-class TGridInplaceEdit : public TGridEditor<TEdit> {};
+// The text edit also tells apart the person's changes from the grid's own: OnEdited follows every
+// change of the text that the grid did not make itself (a character, Backspace, Delete, a paste,
+// a cut, an input method's text).
+class TGridInplaceEdit : public TGridEditor<TEdit> {
+ public:
+  void SetText(const std::string& Value) override {
+    const bool Outer = FSetting;
+    FSetting = true;
+    TEdit::SetText(Value);
+    FSetting = Outer;
+  }
+  TNotifyEvent OnEdited;
+
+ protected:
+  void Change() override {
+    TEdit::Change();
+    if (!FSetting && OnEdited) OnEdited(this);
+  }
+
+ private:
+  bool FSetting = false;
+};
 
 class TGridInplaceComboBox : public TGridEditor<TComboBox> {};
 

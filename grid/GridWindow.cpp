@@ -17,6 +17,7 @@
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 #include "grid/GridCell.h"
+#include "grid/GridEditors.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/SysUtils.h"
 
@@ -192,12 +193,15 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
     // record (for a cancelled edit in the first cell this is the same cell).
     if (FCurrentCell != nullptr && FCurrentCell == FColumns->GetCell(0, 0)) FFollowRecord = true;
   }
+  // A key cell takes typing only while its record is inserted.
+  if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceEdit->Parent())) FInplaceEdit->SetReadOnly(Cell->EditorLocked());
 }
 
 void TQorFileDBGrid::DetachEditorsAfterCancel() {
   FInplaceEdit->Hide();
   FInplaceEdit->SetParent(nullptr);
   FInplaceEdit->OnKeyPress.Clear();
+  FInplaceEdit->OnEdited.Clear();
   FInplaceComboBox->OnChange.Clear();
   FInplaceComboBox->OnKeyPress.Clear();
   FInplaceComboBox->Hide();

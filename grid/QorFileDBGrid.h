@@ -26,6 +26,7 @@
 #include "controls/DataSourceGrid.h"
 #include "dataset/PostedControls.h"
 #include "grid/GridColumns.h"
+#include "grid/GridEditors.h"
 #include "grid/GridTypes.h"
 #include "platform/toolkit/AccessibleTable.h"
 #include "platform/toolkit/Forms.h"
@@ -83,7 +84,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool EdgeMove() const { return FEdgeMove; }
   bool FollowRecord() const { return FFollowRecord; }
   bool BuildingColumns() const { return FBuildingColumns; }
-  TEdit* InplaceEdit() const { return FInplaceEdit; }
+  TGridInplaceEdit* InplaceEdit() const { return FInplaceEdit; }
   TComboBox* InplaceComboBox() const { return FInplaceComboBox; }
   TButton* EllipsisButton() const { return FEllipsisButton; }
 
@@ -195,7 +196,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool FCurrentAtBottom = false;
   int FEditRow = -1;
   int FLeftMargin = 5;
-  TEdit* FInplaceEdit = nullptr;
+  TGridInplaceEdit* FInplaceEdit = nullptr;
   TComboBox* FInplaceComboBox = nullptr;
   TButton* FEllipsisButton = nullptr;
   TQorFileDataSource* FDataSource = nullptr;

@@ -72,6 +72,12 @@ bool TApplication::AtRest() const {
   return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
 }
 
+void TApplication::AddInputHandledHook(const void* Owner, std::function<void()> Hook) {
+  ::AddInputHandledHook(Owner, std::move(Hook));
+}
+
+void TApplication::RemoveInputHandledHook(const void* Owner) { ::RemoveInputHandledHook(Owner); }
+
 void TApplication::Terminate() {
   FTerminated = true;
   if (QCoreApplication::instance() != nullptr) QCoreApplication::quit();

@@ -128,6 +128,14 @@ IDialogService& DialogService() {
   return *Current();
 }
 
+namespace {
+// Every dialog goes through here: input that waited behind the handler that asks is dropped.
+int ShowRequest(const TDialogRequest& R) {
+  NoteDialogOpening();
+  return DialogService().Show(R);
+}
+}  // namespace
+
 const char* DialogTitle(TMsgDlgType Type) {
   switch (Type) {
     case mtWarning: return Tr("Warning");
@@ -156,7 +164,7 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
   R.Caption = DlgType == mtCustom ? Application->Title() : DialogTitle(DlgType);
   R.Buttons = Buttons;
   R.HelpCtx = HelpCtx;
-  return DialogService().Show(R);
+  return ShowRequest(R);
 }
 
 int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {
@@ -167,7 +175,7 @@ int MessageBox(const std::string& Text, const std::string& Caption, unsigned Fla
   R.Caption = Caption;
   R.Buttons = ButtonsOfFlags(Flags);
   R.Flags = Flags;
-  return DialogService().Show(R);
+  return ShowRequest(R);
 }
 
 void ShowMessage(const std::string& Msg) {
@@ -176,7 +184,7 @@ void ShowMessage(const std::string& Msg) {
   R.Type = mtCustom;
   R.Text = Msg;
   R.Caption = Application->Title();
-  DialogService().Show(R);
+  ShowRequest(R);
 }
 
 void ShowErrorDialog(const std::string& Msg, const std::string& Caption) {
@@ -186,5 +194,5 @@ void ShowErrorDialog(const std::string& Msg, const std::string& Caption) {
   R.Text = Msg;
   R.Caption = Caption;
   R.Flags = MB_OK | MB_ICONSTOP;
-  DialogService().Show(R);
+  ShowRequest(R);
 }

@@ -173,6 +173,9 @@ void TCustomForm::Close() {
     FModalResult = mrCancel;
     return;
   }
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (auto* Query = dynamic_cast<IFormCloseQuery*>(Components(I)); Query != nullptr && !Query->FormCloseQuery())
+      return;
   bool CanClose = true;
   if (OnCloseQuery) OnCloseQuery(this, CanClose);
   if (!CanClose) return;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,16 @@ const TEnumInfo& PositionInfo();
 using TCloseEvent = TEvent<TObject*, TCloseAction&>;
 using TCloseQueryEvent = TEvent<TObject*, bool&>;
 
+// A component that holds work of the person's not yet kept (a record being edited) and is asked
+// before the form that owns it closes.
+class IFormCloseQuery {
+ public:
+  virtual ~IFormCloseQuery() = default;
+  // Settles the work (saved, or discarded on the person's word) and gives true, or gives false
+  // when the form must stay open (the person chose to stay, or the save was refused and said so).
+  virtual bool FormCloseQuery() = 0;
+};
+
 constexpr int FormFrameWidth = 8;    // Width - ClientWidth
 constexpr int FormFrameHeight = 27;  // Height - ClientHeight
 
@@ -170,8 +181,9 @@ class TCustomForm : public TScrollingWinControl {
 
   // Shows the form (placed by Position the first time) and brings it to the front.
   void Show();
-  // Asks OnCloseQuery, then OnClose (Action caHide; caNone keeps the form open, caFree frees it
-  // later); hides the form. Closing the main form ends Application->Run.
+  // Asks the owned components that hold unkept work (IFormCloseQuery) and OnCloseQuery, then
+  // OnClose (Action caHide; caNone keeps the form open, caFree frees it later); hides the form.
+  // Closing the main form ends Application->Run.
   void Close();
   // Shows the form modally and returns once ModalResult is not mrNone or the form is closed.
   int ShowModal();
@@ -270,6 +282,12 @@ class TApplication : public TComponent {
   // the toolkit created it. Runs at the latest when Application itself goes at program exit;
   // a program calls it after Run to end while the platform is still whole.
   void Finalize();
+  // Hook runs after the program handled each of the person's inputs (a key, a click, a wheel
+  // turn, a scroll bar's action), before the next input is handled: what shows the program's
+  // state brings itself up to date there, whichever way the input moved things. One hook per
+  // Owner (a second replaces the first); the owner removes it before it goes.
+  void AddInputHandledHook(const void* Owner, std::function<void()> Hook);
+  void RemoveInputHandledHook(const void* Owner);
   // OnException when assigned, otherwise ShowException.
   void HandleException(const std::exception& E);
   // The standard error dialog: the message (a '.' added when it ends in a letter or digit)

@@ -75,6 +75,24 @@ class QAccessibleEvent;
 using TAccessibleEventObserver = void (*)(QAccessibleEvent* Event);
 TAccessibleEventObserver ExchangeAccessibleEventObserver(TAccessibleEventObserver Observer);
 
+// One input of the person's at a time (InputGate.cpp). A handler that lets pending events run
+// (ProcessMessages) would otherwise see the next key overtake the one it is handling, or a click
+// start a second move while the first is half done. GateInput hands a key, click, wheel turn or
+// input-method text to Handle when no handler is at work; otherwise it holds the event and hands
+// it on, in the order it came, once the handler is done (keys to whatever has the focus then).
+// When a dialog opened meanwhile, what waited or comes in behind it is dropped: the person answers
+// first, and the answer is followed by exactly one move. After each input handled, the hooks of
+// TApplication::AddInputHandledHook run.
+bool GateInput(QWidget* Target, QEvent* E, const std::function<bool()>& Handle);
+// The same for an action that reaches a control without an event of its own (a scroll bar's
+// repeat): runs it when no handler is at work and gives true; otherwise drops it. DialogShown
+// tells whether a dialog opened while it ran.
+bool GateAction(const std::function<void()>& Action, bool* DialogShown = nullptr);
+// Every modal dialog calls this as it opens.
+void NoteDialogOpening();
+void AddInputHandledHook(const void* Owner, std::function<void()> Hook);
+void RemoveInputHandledHook(const void* Owner);
+
 // Runs Fn; an exception that escapes is shown by Application->HandleException.
 void GuardCall(const std::function<void()>& Fn);
 
@@ -247,11 +265,13 @@ class THost : public W, public THostLink {
     TControlBridge::Close(this, E, Own<QCloseEvent>([this](QCloseEvent* C) { W::closeEvent(C); }));
   }
   bool event(QEvent* E) override {
-    if (E->type() != QEvent::KeyPress) return W::event(E);
-    auto* Key = static_cast<QKeyEvent*>(E);
-    if (TControlBridge::TabKey(this, Key)) return true;
-    TControlBridge::TTabKeyScope Scope(Key);
-    return W::event(E);
+    return GateInput(this, E, [this, E] {
+      if (E->type() != QEvent::KeyPress) return W::event(E);
+      auto* Key = static_cast<QKeyEvent*>(E);
+      if (TControlBridge::TabKey(this, Key)) return true;
+      TControlBridge::TTabKeyScope Scope(Key);
+      return W::event(E);
+    });
   }
   bool focusNextPrevChild(bool Next) override {
     return TControlBridge::TabNavigate(

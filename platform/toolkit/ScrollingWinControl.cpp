@@ -50,8 +50,12 @@ class TWheelToControl : public QObject {
     if (E->type() != QEvent::Wheel) return QObject::eventFilter(Watched, E);
     auto* Wheel = static_cast<QWheelEvent*>(E);
     const int Delta = Wheel->angleDelta().y();
-    if (Delta != 0)
-      GuardCall([&] { FControl->DoMouseWheel(ShiftStateOf(Wheel->modifiers(), Wheel->buttons()), Delta, 0, 0); });
+    GateInput(static_cast<QWidget*>(Watched), E, [&] {
+      if (Delta != 0)
+        GuardCall(
+            [&] { FControl->DoMouseWheel(ShiftStateOf(Wheel->modifiers(), Wheel->buttons()), Delta, 0, 0); });
+      return true;
+    });
     return true;
   }
 
@@ -86,6 +90,17 @@ class TDrivenScrollBar : public QScrollBar {
     QScrollBar::paintEvent(E);
   }
 
+ public:
+  // A dialog took the mouse while an arrow or the track was held: the release went to the dialog,
+  // so the bar lets go by itself, or its repeat would go on after the answer.
+  void LetGo() {
+    if (!isSliderDown() && repeatAction() == SliderNoAction) return;
+    setRepeatAction(SliderNoAction);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QScrollBar::mouseReleaseEvent(&Release);
+  }
+
  private:
   QRect PartRect(QStyle::SubControl Part) const {
     QStyleOptionSlider Option;
@@ -114,13 +129,20 @@ void RaiseOverChildren(QScrollBar* Bar) {
 
 TScrollCode ScrollCodeOf(int Action) {
   switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub: return scLineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return scLineDown;
-    case QAbstractSlider::SliderPageStepSub: return scPageUp;
-    case QAbstractSlider::SliderPageStepAdd: return scPageDown;
-    case QAbstractSlider::SliderToMinimum: return scTop;
-    case QAbstractSlider::SliderToMaximum: return scBottom;
-    default: return scTrack;
+    case QAbstractSlider::SliderSingleStepSub:
+      return scLineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return scLineDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return scPageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return scPageDown;
+    case QAbstractSlider::SliderToMinimum:
+      return scTop;
+    case QAbstractSlider::SliderToMaximum:
+      return scBottom;
+    default:
+      return scTrack;
   }
 }
 
@@ -198,14 +220,20 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
   Bar->setFocusPolicy(Qt::NoFocus);
   Bar->hide();
   Bar->installEventFilter(new TWheelToControl(this, Bar));
+  // Each action is one input of the person's: while a handler is at work (a save question is
+  // open) the arrow's or the track's repeat is dropped, and a question lets go of the bar.
   const auto Tell = [this, Bar](TScrollCode Code, int Position) {
     if (FUpdatingBars || (ComponentState() & csDestroying) != 0) return;
-    GuardCall([&] { DrivenScroll(Code, Position); });
+    QPointer<QScrollBar> Alive(Bar);
+    bool DialogShown = false;
+    GateAction([&] { GuardCall([&] { DrivenScroll(Code, Position); }); }, &DialogShown);
+    if (DialogShown && !Alive.isNull()) static_cast<TDrivenScrollBar*>(Bar)->LetGo();
   };
   QObject::connect(Bar, &QAbstractSlider::actionTriggered, Bar, [this, Bar, Tell](int Action) {
     if (Action == QAbstractSlider::SliderNoAction) return;
     Tell(ScrollCodeOf(Action), Bar->sliderPosition());
-    if ((ComponentState() & csDestroying) == 0) Bar->setSliderPosition(Bar->isSliderDown() ? Bar->sliderPosition() : FDrivenScrollBar->FPosition);
+    if ((ComponentState() & csDestroying) == 0)
+      Bar->setSliderPosition(Bar->isSliderDown() ? Bar->sliderPosition() : FDrivenScrollBar->FPosition);
   });
   QObject::connect(Bar, &QAbstractSlider::sliderReleased, Bar, [this, Bar, Tell] {
     Tell(scPosition, Bar->sliderPosition());
@@ -216,7 +244,8 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
 TScrollingWinControl::~TScrollingWinControl() { Destroying(); }
 
 int TScrollingWinControl::ClientWidth() const {
-  const int Bars = (FVertScrollBar && FVertScrollBar->FShown ? 1 : 0) + (FDrivenScrollBar && FDrivenScrollBar->FShown ? 1 : 0);
+  const int Bars = (FVertScrollBar && FVertScrollBar->FShown ? 1 : 0) +
+                   (FDrivenScrollBar && FDrivenScrollBar->FShown ? 1 : 0);
   return TWinControl::ClientWidth() - Bars * BarExtent();
 }
 
@@ -308,8 +337,9 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
     X += C->Left();
     Y += C->Top();
   }
-  TRect R = Rect(X - FHorzScrollBar->FMargin, Y - FVertScrollBar->FMargin,
-                 X + AControl->Width() + FHorzScrollBar->FMargin, Y + AControl->Height() + FVertScrollBar->FMargin);
+  TRect R =
+      Rect(X - FHorzScrollBar->FMargin, Y - FVertScrollBar->FMargin,
+           X + AControl->Width() + FHorzScrollBar->FMargin, Y + AControl->Height() + FVertScrollBar->FMargin);
   if (R.Left < 0) {
     FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
   } else if (R.Right > ClientWidth()) {

@@ -76,7 +76,7 @@ TEST_F(NavigatorTest, EachButtonRunsItsStepsInOrder) {
       {nbNext, "grid.MarkNavigatorMove(0);before(Next@2);Next;after(Next@2);" + Refresh},
       {nbLast, "grid.MarkNavigatorMove(1);before(Last@3);Last;after(Last@3);" + Refresh},
       {nbAdd, "before(Add@4);Insert;after(Add@4)"},
-      {nbEdit, "before(Edit@5);Edit;after(Edit@5)"},
+      {nbEdit, "before(Edit@5);IsRecordChanged;Edit;after(Edit@5)"},
       {nbQuery, "before(Query@7);after(Query@7)"},
       {nbSave, "grid.MarkNavigatorMove(1);before(Post@8);Post;after(Post@8)"},
       {nbCancel, "before(Cancel@9);Cancel;after(Cancel@9)"},

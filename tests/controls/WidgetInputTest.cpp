@@ -79,19 +79,24 @@ TEST_F(WidgetInputTest, NavigatorClicksRunTheirStepsAndDeleteAsksFirst) {
   ShowForm();
   E.FireHandlers = false;
   T.Clear();
+  // After each press and each release the navigators follow the engine's state (the reads of
+  // RefreshNavigators).
+  const std::string Follow = "GetState;GetState;GetState;GetDataReadOnly;GetBof;GetEof;GetState;GetState";
   QTest::mouseClick(WidgetOf(Nav->Button(nbNext)), Qt::LeftButton);
-  EXPECT_EQ(T.Take(),
-            "before(Next);Next;after(Next);GetState;GetState;GetDataReadOnly;GetBof;GetEof;GetState;GetState");
+  EXPECT_EQ(T.Take(), Follow +
+                          ";before(Next);Next;after(Next);GetState;GetState;GetDataReadOnly;GetBof;GetEof;"
+                          "GetState;GetState;" +
+                          Follow);
 
   Dialogs->Answers.push_back(mrNo);
   QTest::mouseClick(WidgetOf(Nav->Button(nbDelete)), Qt::LeftButton);
-  EXPECT_EQ(T.Take(), "before(Delete);after(Delete)");
+  EXPECT_EQ(T.Take(), Follow + ";before(Delete);after(Delete);" + Follow);
   Dialogs->Answers.push_back(mrYes);
   QTest::mouseClick(WidgetOf(Nav->Button(nbDelete)), Qt::LeftButton);
-  EXPECT_EQ(T.Take(), "before(Delete);Delete;after(Delete)");
+  EXPECT_EQ(T.Take(), Follow + ";before(Delete);Delete;after(Delete);" + Follow);
   EXPECT_EQ(Dialogs->Trace(), "Confirmation:確定要刪除資料??;Confirmation:確定要刪除資料??");
 
   Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, false, false);
   QTest::mouseClick(WidgetOf(Nav->Button(nbNext)), Qt::LeftButton);
-  EXPECT_EQ(T.Take(), "") << "a disabled button takes no click";
+  EXPECT_EQ(T.Take(), Follow + ";" + Follow) << "a disabled button takes no click";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/GridCell.h"
+#include "grid/GridEditors.h"
 #include "tests/demo/DemoFixture.h"
 
 class DemoGridFixture : public DemoFixture {

@@ -12,8 +12,9 @@ class GridCellFocusTest : public GridEditingFixture {
   // What a click on a cell showing record RecNo does once the engine is in "Browse".
   std::string BrowseClick(int Col, int Row, int RecNo) const {
     const std::string Move = "GotoRecNo(" + std::to_string(RecNo) + ");" + Fields;
+    const char* const Field[] = {"CustNo", "Company", "City"};
     return "other.SyncToCell(" + std::to_string(Col) + "," + std::to_string(Row) + ");GetActive;" + Move +
-           ";GetFiltered;" + Move + ";GetResyncCount;other.KeepTop;" + NavTrace();
+           Place(Field[Col]) + ";GetFiltered;" + Move + ";GetResyncCount;other.KeepTop;" + NavTrace();
   }
 };
 
@@ -25,9 +26,10 @@ TEST_F(GridCellFocusTest, AClickInBrowseMovesTheEngineTwiceResyncsAndShowsTheEdi
   // gets its editor back.
   const std::string Trace = T.Take();
   const std::string Head = std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") +
-                           Fields + ";GetFiltered;GotoRecNo(4);" + Fields +
+                           Fields + Place("Company") + ";GetFiltered;GotoRecNo(4);" + Fields +
                            ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
-  const std::string Tail = ";GetActive;GotoFilteredPosition(4);other.KeepTop;" + NavTrace();
+  const std::string Tail =
+      ";GetActive;GotoFilteredPosition(4)" + Place("Company") + ";other.KeepTop;" + NavTrace();
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
   ASSERT_GE(Trace.size(), Tail.size());
   EXPECT_EQ(Trace.substr(Trace.size() - Tail.size()), Tail) << Trace;
@@ -50,13 +52,15 @@ TEST_F(GridCellFocusTest, TheSecondMoveCountsPositionZeroOnlyInAnUnfilteredView)
     std::string Trace;
   };
   const std::string Tail = std::string(";GetResyncCount;other.KeepTop;") + NavTrace();
-  const std::string Twice0 = std::string("GotoRecNo(0);") + Fields + ";GetFiltered;GotoRecNo(0);" + Fields;
-  const std::string Twice4 = std::string("GotoRecNo(4);") + Fields + ";GetFiltered;GotoRecNo(4);" + Fields;
+  const std::string Twice0 =
+      std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetFiltered;GotoRecNo(0);" + Fields;
+  const std::string Twice4 =
+      std::string("GotoRecNo(4);") + Fields + Place("City") + ";GetFiltered;GotoRecNo(4);" + Fields;
   const Case Cases[] = {
-      {true, -1, 0, std::string("GotoRecNo(0);") + Fields + ";GetFiltered"},
+      {true, -1, 0, std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetFiltered"},
       {true, -1, 4, Twice4},
       {false, 0, -1, Twice0},
-      {false, -1, -1, "GetFiltered"},  // a cell without a record moves nothing
+      {false, -1, -1, Place("City").substr(1) + ";GetFiltered"},  // a cell without a record moves nothing
   };
   Grid->SetCurrentCell(Cell(2, 3));
   for (const Case& C : Cases) {
@@ -72,17 +76,17 @@ TEST_F(GridCellFocusTest, FocusCellMovesQuietlyOrWithARedrawOfTheBoundControls) 
   Grid->SetCurrentCell(nullptr);
   const std::string Before = Label->Caption();
   Cell(1, 3)->FocusCell(true);
-  EXPECT_EQ(T.Take(), "GetActive;GotoFilteredPosition(4)");
+  EXPECT_EQ(T.Take(), "GetActive;GotoFilteredPosition(4)" + Place("Company"));
   EXPECT_EQ(Label->Caption(), Before) << "a quiet move leaves the bound controls alone";
   Cell(1, 6)->FocusCell(false);
-  EXPECT_EQ(T.Take(), std::string("GetActive;GotoRecNo(7);") + Fields);
+  EXPECT_EQ(T.Take(), std::string("GetActive;GotoRecNo(7);") + Fields + Place("Company"));
   EXPECT_EQ(Label->Caption(), "City#7");
   EXPECT_EQ(Grid->EditRow(), 6);
   EXPECT_EQ(Grid->CurrentCell(), nullptr) << "FocusCell alone makes no cell current";
 
   E.Active = false;
   Cell(2, 2)->FocusCell(false);
-  EXPECT_EQ(T.Take(), "GetActive");
+  EXPECT_EQ(T.Take(), "GetActive;GetActive;GetActive;GetActive") << "a closed engine is asked nothing else";
   EXPECT_EQ(Edit()->Parent(), Cell(2, 2));
   EXPECT_EQ(Grid->EditRow(), 2);
 
@@ -207,24 +211,28 @@ TEST_F(GridCellFocusTest, AChosenPickListItemStartsTheEditAndIsStoredInTheCell) 
   T.Clear();
   Combo()->SetItemIndex(1);
   Combo()->OnChange(Combo());
-  EXPECT_EQ(T.Take(), "GetState;Edit;CellGetValue(1,2);Selected(1,2)");
+  // The record on screen is checked against the stored one before the edit starts.
+  EXPECT_EQ(T.Take(),
+            "GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);GetFieldValue("
+            "City);Edit;"
+            "GetState;CellGetValue(1,2);Selected(1,2)");
   EXPECT_TRUE(Cell(1, 2)->IsModify());
   EXPECT_EQ(Cell(1, 2)->CellText(), "Tainan");
   EXPECT_EQ(E.State, "Edit");
 
   Combo()->SetItemIndex(0);
   Combo()->OnChange(Combo());
-  EXPECT_EQ(T.Take(), "GetState;CellGetValue(1,2);Selected(1,2)") << "already editing: no second Edit";
+  EXPECT_EQ(T.Take(), "GetState;GetState;CellGetValue(1,2);Selected(1,2)")
+      << "already editing: no second Edit";
   EXPECT_EQ(Cell(1, 2)->CellText(), "Taipei");
 }
 
 TEST_F(GridCellFocusTest, AClickInTheSameRowWhileEditingTakesTheTextWithoutAsking) {
   Typed(1, 3, "typed");
   Cell(2, 3)->MouseDown(mbLeft, 0, 1, 1);
-  EXPECT_EQ(T.Take(),
-            "GetState;other.SyncToCell(2,3);GetActive;GotoRecNo(4);GetState;GetFiltered;GotoRecNo(4);"
-            "GetState;GetResyncCount;other.KeepTop;" +
-                NavTrace("Edit"));
+  EXPECT_EQ(T.Take(), "GetState;other.SyncToCell(2,3);GetActive;GotoRecNo(4);GetState" + Place("City") +
+                          ";GetFiltered;GotoRecNo(4);GetState;GetResyncCount;other.KeepTop;" +
+                          NavTrace("Edit"));
   EXPECT_EQ(Dialogs->Count(), 0);
   EXPECT_EQ(Cell(1, 3)->CellText(), "typed");
   EXPECT_TRUE(Cell(1, 3)->IsModify());
@@ -302,6 +310,7 @@ TEST_F(GridCellFocusTest, AFailingPostInThePromptLeavesTheCurrentCellWhereItWas)
   E.FailOn = "Post";
   Dialogs->Answers.push_back(mrYes);
   EXPECT_THROW(Cell(2, 6)->MouseDown(mbLeft, 0, 1, 1), EEngineError);
-  EXPECT_EQ(T.Take(), "GetState;GetState;GetRecNo;SetFieldValue(Company,typed);Post");
+  EXPECT_EQ(T.Take(),
+            "GetState;GetState;GetRecNo;GetActive;IsKeyField(Company);SetFieldValue(Company,typed);Post");
   EXPECT_EQ(Grid->CurrentCell(), Cell(1, 3));
 }

@@ -6,6 +6,7 @@
 //   RefreshNavigators     NavTrace(state)
 //   SyncGridCells         "other.SyncToCell(col,row)"
 //   KeepGridTops          "other.KeepTop"
+//   placing the editor    Place(field)
 // The engine's handlers are silent, so a trace holds exactly the calls of the operation under
 // test; a test that wants the redraws they cause turns them on. Dialogs are answered by the
 // recording service (an unexpected question gets no Yes).
@@ -42,6 +43,13 @@ class GridEditingFixture : public GridFixture {
   ~GridEditingFixture() override { Source->UnregisterDBGrid(&Other); }
 
   static constexpr const char* Fields = "GetState;GetActive;GetFieldValue(City)";
+  // Placing the editor in a cell of Field: the field's size, and whether the cell takes input (a
+  // key field's cell only in "Insert").
+  static std::string Place(const std::string& Field) {
+    return ";GetActive;FieldExists(" + Field + ");GetFieldSize(" + Field +
+           ");GetActive;GetDataReadOnly;GetActive;IsKeyField(" + Field + ")" +
+           (Field == "CustNo" ? ";GetState" : "");
+  }
   // The navigator's recomputation in a state ("Browse" reads the flags).
   static std::string NavTrace(const std::string& State = "Browse") {
     return State == "Browse" ? "GetState;GetState;GetDataReadOnly;GetBof;GetEof;GetState;GetState"

@@ -16,7 +16,6 @@
 namespace {
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
 
-
 QComboBox* ComboWidget(const TComboBox* Combo) { return qobject_cast<QComboBox*>(WidgetOf(Combo)); }
 
 // Clicks item Index of the open popup of Box.
@@ -197,7 +196,9 @@ TEST_F(GridEditingWidgetTest, TheEllipsisButtonSitsAtTheCellsRightEdgeAndReports
   EXPECT_EQ(Dots, 3);
   T.Clear();
   QTest::mouseClick(Button, Qt::LeftButton);
-  EXPECT_EQ(T.Take(), "BtnPressed(2,5)");
+  const std::string Trace = T.Take();
+  EXPECT_EQ(Trace.find("BtnPressed"), Trace.rfind("BtnPressed")) << Trace;
+  EXPECT_NE(Trace.find("BtnPressed(2,5)"), std::string::npos) << Trace;
 }
 
 // ---- As a person sees it, on the real engine ----------------------------------------------------

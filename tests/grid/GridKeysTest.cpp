@@ -35,8 +35,8 @@ class GridKeysTest : public GridEditingFixture {
   }
   // The calls after an arrow move inside the window has focused the cell of Row (record RecNo).
   static std::string MovedInside(int Row, int RecNo) {
-    return "GetActive;GotoRecNo(" + std::to_string(RecNo) + ");" + Fields + ";other.SyncToCell(1," +
-           std::to_string(Row) + ");other.KeepTop;GetResyncCount;" + NavTrace();
+    return "GetActive;GotoRecNo(" + std::to_string(RecNo) + ");" + Fields + Place("Company") +
+           ";other.SyncToCell(1," + std::to_string(Row) + ");other.KeepTop;GetResyncCount;" + NavTrace();
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
   Click(1, 0);
   EXPECT_EQ(Press(1, 0, VK_UP), VK_UP);
   EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);") + Fields +
-                          ";other.KeepTop;GetResyncCount;" + NavTrace());
+                          Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_TRUE(Grid->CurrentAtTop());
   EXPECT_FALSE(Grid->CurrentAtBottom());
@@ -131,7 +131,7 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
   Grid->SetCurrentCell(Cell(1, 9));
   Press(1, 9, VK_DOWN);
   EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);") + Fields +
-                          ";other.KeepTop;GetResyncCount;" + NavTrace());
+                          Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_FALSE(Grid->CurrentAtTop());
   EXPECT_TRUE(Grid->CurrentAtBottom());
@@ -189,7 +189,7 @@ TEST_F(GridKeysTest, HomeMovesOneColumnLeftAndTheOtherArrowsMoveNoCell) {
     std::string Trace;
   };
   const Case Cases[] = {
-      {VK_HOME, 2, 1, "GetActive;GotoRecNo(4);GetState"},
+      {VK_HOME, 2, 1, "GetActive;GotoRecNo(4);GetState" + Place("Company")},
       {VK_HOME, 0, 0, ""},
       {VK_LEFT, 1, 1, ""},
       {VK_RIGHT, 1, 1, ""},
@@ -220,24 +220,28 @@ TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
   };
   const std::string NotBrowse = "GetState;GetState;GetState;";  // "Browse"? "Insert"? "Edit"?
   const Case Cases[] = {
-      {"Browse", 1, 3, false, std::string("GetState;GetActive;GotoRecNo(4);") + Fields + ";GetState;GetState",
-       2, 3, ""},
-      {"Browse", 2, 3, false, "GetState;RowAdvance;GetActive;GotoFilteredPosition(5);GetState;GetState", 0, 4,
+      {"Browse", 1, 3, false,
+       std::string("GetState;GetActive;GotoRecNo(4);") + Fields + Place("City") + ";GetState;GetState", 2, 3,
        ""},
-      {"Browse", 2, 9, false, "GetState;RowWrap;GetActive;GotoFilteredPosition(1);GetState;GetState", 0, 0,
+      {"Browse", 2, 3, false,
+       "GetState;RowAdvance;GetActive;GotoFilteredPosition(5)" + Place("CustNo") + ";GetState;GetState", 0, 4,
        ""},
-      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)", 2, 3,
+      {"Browse", 2, 9, false,
+       "GetState;RowWrap;GetActive;GotoFilteredPosition(1)" + Place("CustNo") + ";GetState;GetState", 0, 0,
        ""},
-      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)", 2, 3, ""},
+      {"Edit", 1, 3, true,
+       NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3, ""},
+      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3, ""},
       {"Edit", 2, 3, true, NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;", 0, 4,
-       "GetActive;GotoFilteredPosition(5)"},
+       "GetActive;GotoFilteredPosition(5)" + Place("CustNo")},
       {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post;", 0, 9,
-       "GetActive;GotoFilteredPosition(11)"},
+       "GetActive;GotoFilteredPosition(11)" + Place("CustNo")},
       {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;", 0, 4,
-       "GetActive;GotoFilteredPosition(5)"},
+       "GetActive;GotoFilteredPosition(5)" + Place("CustNo")},
       // Enter in a middle column of the row being inserted walks on in that row.
-      {"Insert", 1, 3, true, "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)",
-       2, 3, ""},
+      {"Insert", 1, 3, true,
+       "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3,
+       ""},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + " in (" + std::to_string(C.Col) + "," + std::to_string(C.Row) + ")");
@@ -275,16 +279,22 @@ TEST_F(GridKeysTest, TypingStartsTheEditOnTheFirstKeyAndOnlyWhereEditingIsAllowe
     const char* StateAfter;
   };
   const std::string First =
-      "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
-      "GetFieldValue(City);Edit";
+      "GetDataReadOnly;GetState;GetActive;IsKeyField(Company);IsRecordChanged;GetActive;GetFieldValue(CustNo)"
+      ";"
+      "GetFieldValue(Company);GetFieldValue(City);Edit";
   const Case Cases[] = {
       {"Browse", false, false, U'x', First, true, "Edit"},
       {"Browse", false, false, U'中', First, true, "Edit"},
       {"Browse", false, false, U' ', First, true, "Edit"},
-      {"Browse", false, false, 27, First, true, "Edit"},  // Escape
-      {"Browse", false, false, 8, First, true, "Edit"},   // Backspace
-      {"Edit", false, false, U'x', "GetDataReadOnly;GetState", true, "Edit"},
-      {"Insert", false, false, U'x', "GetDataReadOnly;GetState", true, "Insert"},
+      // Keys that put no character into the text start nothing; Backspace changes the text, which
+      // the editor reports (GridEditingWidgetTest).
+      {"Browse", false, false, 27, "GetDataReadOnly;GetState", false, "Browse"},  // Escape
+      {"Browse", false, false, 8, "GetDataReadOnly;GetState", false, "Browse"},   // Backspace
+      {"Browse", false, false, 3, "GetDataReadOnly;GetState", false, "Browse"},   // Ctrl+C
+      {"Browse", false, false, 9, "GetDataReadOnly;GetState", false, "Browse"},   // Tab
+      {"Edit", false, false, U'x', "GetDataReadOnly;GetState;GetActive;IsKeyField(Company)", true, "Edit"},
+      {"Insert", false, false, U'x', "GetDataReadOnly;GetState;GetActive;IsKeyField(Company)", true,
+       "Insert"},
       {"Browse", true, false, U'x', "", false, "Browse"},
       {"Browse", false, true, U'x', "GetDataReadOnly", false, "Browse"},
   };
@@ -313,11 +323,13 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
   Cell(2, 3)->SetCellText("stale");  // the row no longer shows the record's City
   Click(1, 3);
   Edit()->SetText("Company#4");
-  EXPECT_EQ(Type(1, 3, U'x'), U'x') << "the character is not consumed";
+  EXPECT_EQ(Type(1, 3, U'x'), 0u) << "the character does not reach the refreshed row";
   const std::string Trace = T.Take();
   const std::string Head =
-      "GetDataReadOnly;GetState;IsRecordChanged;GetActive;GetFieldValue(CustNo);GetFieldValue(Company);"
-      "GetFieldValue(City);GetFiltered;GetActive;GotoFilteredPosition(4);other.KeepTop;GetState;";
+      "GetDataReadOnly;GetState;GetActive;IsKeyField(Company);IsRecordChanged;GetActive;GetFieldValue(CustNo)"
+      ";GetFieldValue(Company);"
+      "GetFieldValue(City);GetFiltered;GetActive;GotoFilteredPosition(4)" +
+      Place("Company") + ";other.KeepTop;GetState;";
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
   EXPECT_EQ(CountEntries(Trace, "other.RefreshGridWindow"), 1) << "the data source redraws its controls";
   EXPECT_EQ(CountEntries(Trace, "Edit"), 0);
@@ -349,11 +361,12 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilte
   Click(2, 3);
   E.Filtered = true;
   E.RecordChanged = true;
-  EXPECT_EQ(Type(2, 3, U'x'), U'x');
+  EXPECT_EQ(Type(2, 3, U'x'), 0u);
   EXPECT_EQ(
       T.Take(),
-      "GetDataReadOnly;GetState;IsRecordChanged;GetFiltered;SetFiltered(False);SetFiltered(True);GetActive;"
-      "GotoFilteredPosition(4)");
+      "GetDataReadOnly;GetState;GetActive;IsKeyField(City);IsRecordChanged;GetFiltered;SetFiltered(False);"
+      "SetFiltered(True);GetActive;GotoFilteredPosition(4)" +
+          Place("City"));
   EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
   EXPECT_FALSE(Cell(2, 3)->IsModify());
   EXPECT_FALSE(Edit()->Visible());

@@ -158,10 +158,12 @@ TEST_F(GridPostTest, ASavePromptYesStoresOnlyWhatTheUserChanged) {
     E.FireHandlers = false;
     const std::string Trace = T.Take();
     if (Modified)
-      EXPECT_TRUE(StartsWith(Trace,
-                             "GetState;GetState;GetRecNo;SetFieldValue(Company,typed);Post;GetState;GetState;"
-                             "IsKeyField(Company);"
-                             "SetFieldValue(Company,typed);"))
+      EXPECT_TRUE(
+          StartsWith(Trace,
+                     "GetState;GetState;GetRecNo;GetActive;IsKeyField(Company);SetFieldValue(Company,typed);"
+                     "Post;GetState;GetState;"
+                     "IsKeyField(Company);"
+                     "SetFieldValue(Company,typed);"))
           << Trace;
     else
       EXPECT_EQ(Trace.find("SetFieldValue"), std::string::npos) << "the stored values stay: " << Trace;
