@@ -39,9 +39,10 @@ struct TTableData {
 
 // RFC 4180 text: comma separators, double-quoted fields with doubled quotes, line breaks and commas
 // inside quotes, CRLF or LF line ends, an optional UTF-8 byte order mark. The first record holds
-// the field names; empty lines are skipped. Malformed quoting, invalid UTF-8, a record longer than
-// MaxCsvRecordBytes and records whose field count differs from the header raise EDesktopDbError
-// naming the source and the line.
+// the field names, which differ in more than letter case; empty lines are skipped. Malformed
+// quoting, invalid UTF-8, a NUL character, a record longer than MaxCsvRecordBytes and records
+// whose field count differs from the header raise EDesktopDbError naming the source and the line
+// (and the column, for a NUL character or a repeated field name).
 constexpr size_t MaxCsvRecordBytes = size_t{16} << 20;
 std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File);
 TTableData ParseCsv(std::string_view Text, const std::string& SourceName);

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const TTableData Sample{
     {"CustNo", "Company", "TaxRate"},
     {{"1318", "Tamarack Outfitters", "8.5"}, {"2056", "港都海產", "5"}, {"4611", "Blue, Heron", ""}}};
@@ -136,9 +138,12 @@ TEST_F(Table, EmptyTableIsAtEofAtOnce) {
 
 TEST_F(Table, OpenFailuresNameTheComponentAndTheFileAndLeaveItClosed) {
   Dir.Write("notes.txt", "x");
+  // A NUL character past two good rows: Open reads every row before it hands out the first.
+  Dir.Write("nul.csv", "CustNo,Company\n1,a\n2,b\n3,c\0\n"s);
+  Dir.Write("twice.csv", "CustNo,Company,company\n1,a,b\n");
   const struct {
-    const char* Database;
-    const char* Table;
+    std::string Database;
+    std::string Table;
     std::string Message;
   } Cases[] = {
       {"TESTDB", "nothere.db",
@@ -160,6 +165,11 @@ TEST_F(Table, OpenFailuresNameTheComponentAndTheFileAndLeaveItClosed) {
        "Database name '../TESTDB' is neither a registered alias nor a plain folder name"},
       {"/tmp", "t.csv", "is neither a registered alias nor a plain folder name"},
       {"..", "t.csv", "is neither a registered alias"},
+      {"TESTDB", "nul.csv",
+       "Table1: " + (Dir.Path() / "nul.csv").string() + ":4: column 2 (Company) holds a NUL character"},
+      {"TESTDB", "twice.csv",
+       "Table1: " + (Dir.Path() / "twice.csv").string() +
+           ":1: the field name \"company\" in column 3 repeats"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Database) + " / " + C.Table);
