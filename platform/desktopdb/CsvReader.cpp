@@ -298,6 +298,7 @@ class TCsvReader : public TTableReader {
 }  // namespace
 
 std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File) {
+  CheckNoNulInPath(File);
   return std::make_unique<TCsvReader>(std::make_unique<TFileSource>(File), File.string());
 }
 

@@ -8,8 +8,8 @@
 // A value the file cannot hold (a date in year 1492878, a negative time, a timestamp out of any
 // calendar) or text that does not decode makes the row damaged: Next raises EDesktopDbError
 // naming the file, the row and the field. Structural faults (a header or block chain that does
-// not add up, a missing or unreadable file, a folder instead of a file) are raised when the reader
-// is opened.
+// not add up, a missing or unreadable file, a folder instead of a file, a file name that holds a
+// NUL character) are raised when the reader is opened.
 #pragma once
 
 #include <cstdint>
