@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
@@ -103,8 +104,21 @@ class TCsvReader : public TTableReader {
   TCsvReader(std::unique_ptr<TCsvSource> Source, std::string SourceName)
       : FSource(std::move(Source)), FName(std::move(SourceName)) {
     Rewind();
+    SkipEmptyLines();
+    const int HeaderLine = FLine;
     if (!ReadRecord(FFieldNames))
       throw EDesktopDbError(Tr("%1: the file is empty; its first line must name the fields", {FName}));
+    // A field is found by its name with letter case ignored: two columns of one name would make
+    // the second one unreachable, and rows read into it go to the first.
+    std::unordered_map<std::string, size_t> Columns;
+    for (size_t I = 0; I < FFieldNames.size(); ++I) {
+      const auto [Seen, New] = Columns.emplace(UpperCase(FFieldNames[I]), I);
+      if (!New)
+        Fail(HeaderLine, "the field name \"" + FFieldNames[I] + "\" in column " + std::to_string(I + 1) +
+                             " repeats \"" + FFieldNames[Seen->second] + "\" of column " +
+                             std::to_string(Seen->second + 1) +
+                             "; field names must differ in more than letter case");
+    }
     FFirstRow = FConsumed + FPos;
     FFirstRowLine = FLine;
     FHeaderRead = true;
@@ -192,11 +206,20 @@ class TCsvReader : public TTableReader {
         ReadQuoted(Field, Bytes);
       else
         ReadPlain(Field, Bytes);
-      if (size_t Bad = FindInvalidUtf8(Field); Bad != std::string::npos) {
+      // A NUL character would end the value early wherever it goes next; the first fault in the
+      // field is the one named, on its own line.
+      const size_t Nul = Field.find('\0');
+      if (const size_t Bad = std::min(FindInvalidUtf8(Field), Nul); Bad != std::string::npos) {
         int Line = FieldLine;
         for (size_t I = 0; I < Bad; ++I)
           if (Field[I] == '\n' || (Field[I] == '\r' && (I + 1 >= Field.size() || Field[I + 1] != '\n'))) ++Line;
-        Fail(Line, "the text is not valid UTF-8");
+        if (Bad != Nul) Fail(Line, "the text is not valid UTF-8");
+        const size_t Column = Record.size();
+        std::string Where = "column " + std::to_string(Column + 1);
+        if (!FHeaderRead)
+          Fail(Line, Where + " of the header holds a NUL character, which no field name can hold");
+        if (Column < FFieldNames.size()) Where += " (" + FFieldNames[Column] + ")";
+        Fail(Line, Where + " holds a NUL character, which no field can hold");
       }
       Record.push_back(std::move(Field));
       const int C = Peek();
@@ -275,6 +298,7 @@ class TCsvReader : public TTableReader {
 }  // namespace
 
 std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File) {
+  CheckNoNulInPath(File);
   return std::make_unique<TCsvReader>(std::make_unique<TFileSource>(File), File.string());
 }
 

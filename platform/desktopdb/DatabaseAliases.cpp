@@ -24,8 +24,25 @@ bool IsPlainFileName(const std::string& Name) {
   return Name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+void CheckNoNulInPath(const std::filesystem::path& File) {
+  const std::string& Name = File.native();
+  if (const size_t Nul = Name.find('\0'); Nul != std::string::npos)
+    throw EDesktopDbError(
+        Tr("Cannot open the table file %1: its name is followed by a NUL character, which a file "
+           "name cannot hold",
+           {std::string_view(Name).substr(0, Nul)}));
+}
+
 void TDatabaseAliases::Register(const std::string& Alias, const std::filesystem::path& Folder) {
   if (IsBlank(Alias)) throw EDesktopDbError(Tr("A database alias needs a name"));
+  if (const size_t Nul = Alias.find('\0'); Nul != std::string::npos)
+    throw EDesktopDbError(Tr("Database alias '%1' is followed by a NUL character, which an alias cannot hold",
+                             {std::string_view(Alias).substr(0, Nul)}));
+  if (const size_t Nul = Folder.native().find('\0'); Nul != std::string::npos)
+    throw EDesktopDbError(
+        Tr("Database alias '%1' cannot stand for the folder %2: its name is followed by a NUL "
+           "character, which a folder name cannot hold",
+           {Alias, std::string_view(Folder.native()).substr(0, Nul)}));
   std::lock_guard Lock(RegistryMutex());
   Registry()[UpperCase(Alias)] = Folder;
 }
@@ -46,6 +63,10 @@ std::filesystem::path TDatabaseAliases::Resolve(const std::string& Alias) {
     auto It = Registry().find(UpperCase(Alias));
     if (It != Registry().end()) return It->second;
   }
+  if (const size_t Nul = Alias.find('\0'); Nul != std::string::npos)
+    throw EDesktopDbError(
+        Tr("Database name '%1' is followed by a NUL character, which a folder name cannot hold",
+           {std::string_view(Alias).substr(0, Nul)}));
   if (Alias.empty()) return std::filesystem::current_path();
   if (!IsPlainFileName(Alias))
     throw EDesktopDbError(Tr("Database name '%1' is neither a registered alias nor a plain folder name", {Alias}));

@@ -25,16 +25,21 @@ class EDesktopDbError : public Exception {
 
 class TDatabaseAliases {
  public:
-  // Maps Alias to Folder, replacing an earlier mapping. Raises EDesktopDbError for a blank alias.
+  // Maps Alias to Folder, replacing an earlier mapping. Raises EDesktopDbError for a blank alias
+  // and for an alias or folder that holds a NUL character.
   static void Register(const std::string& Alias, const std::filesystem::path& Folder);
   // Forgets Alias; unknown aliases are ignored.
   static void Unregister(const std::string& Alias);
   static bool IsRegistered(const std::string& Alias);
-  // The folder that Alias stands for (see above). Raises EDesktopDbError when an unregistered
-  // alias is not a plain name.
+  // The folder that Alias stands for (see above). Raises EDesktopDbError when Alias holds a NUL
+  // character and when an unregistered alias is not a plain name.
   static std::filesystem::path Resolve(const std::string& Alias);
 };
 
 // True when Name is a single path component: not empty, not "." or "..", and free of '/', '\\'
 // and NUL.
 bool IsPlainFileName(const std::string& Name);
+
+// Raises EDesktopDbError when File holds a NUL character, which the system would take for the end
+// of the name and open the file named by the text before it. The message shows that text only.
+void CheckNoNulInPath(const std::filesystem::path& File);

@@ -267,6 +267,7 @@ class TParadoxReader : public TTableReader {
 }  // namespace
 
 std::unique_ptr<TTableReader> OpenParadoxFile(const std::filesystem::path& File) {
+  CheckNoNulInPath(File);
   return std::make_unique<TParadoxReader>(File);
 }
 

@@ -131,6 +131,7 @@ class TSqliteReader : public TTableReader {
 }  // namespace
 
 std::unique_ptr<TTableReader> OpenSqliteTable(const std::filesystem::path& File, const std::string& Table) {
+  CheckNoNulInPath(File);
   return std::make_unique<TSqliteReader>(File, Table);
 }
 

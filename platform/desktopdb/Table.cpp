@@ -28,6 +28,9 @@ bool IsSqliteExtension(const std::string& Ext) {
 
 TTableLocation Locate(const std::string& TableName) {
   if (TableName.empty()) throw EDesktopDbError(Tr("No table name given"));
+  if (const size_t Nul = TableName.find('\0'); Nul != std::string::npos)
+    throw EDesktopDbError(Tr("Table name '%1' is followed by a NUL character, which a file name cannot hold",
+                             {std::string_view(TableName).substr(0, Nul)}));
   TTableLocation L{TTableFormat::Csv, TableName, ""};
   if (size_t Colon = TableName.find(':');
       Colon != std::string::npos && IsSqliteExtension(LowerExtension(TableName.substr(0, Colon)))) {

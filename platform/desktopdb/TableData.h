@@ -8,8 +8,8 @@
 // A value the file cannot hold (a date in year 1492878, a negative time, a timestamp out of any
 // calendar) or text that does not decode makes the row damaged: Next raises EDesktopDbError
 // naming the file, the row and the field. Structural faults (a header or block chain that does
-// not add up, a missing or unreadable file, a folder instead of a file) are raised when the reader
-// is opened.
+// not add up, a missing or unreadable file, a folder instead of a file, a file name that holds a
+// NUL character) are raised when the reader is opened.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,10 @@ struct TTableData {
 
 // RFC 4180 text: comma separators, double-quoted fields with doubled quotes, line breaks and commas
 // inside quotes, CRLF or LF line ends, an optional UTF-8 byte order mark. The first record holds
-// the field names; empty lines are skipped. Malformed quoting, invalid UTF-8, a record longer than
-// MaxCsvRecordBytes and records whose field count differs from the header raise EDesktopDbError
-// naming the source and the line.
+// the field names, which differ in more than letter case; empty lines are skipped. Malformed
+// quoting, invalid UTF-8, a NUL character, a record longer than MaxCsvRecordBytes and records
+// whose field count differs from the header raise EDesktopDbError naming the source and the line
+// (and the column, for a NUL character or a repeated field name).
 constexpr size_t MaxCsvRecordBytes = size_t{16} << 20;
 std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File);
 TTableData ParseCsv(std::string_view Text, const std::string& SourceName);

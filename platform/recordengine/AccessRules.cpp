@@ -92,6 +92,7 @@ TAccessRules ParseAccessRules(std::string_view Text, const std::string& FileName
 
 TAccessRules LoadAccessRules(const std::string& Name) {
   if (Trim(Name).empty()) throw EEngineError(Tr("No access file is given"));
+  CheckFileName(Name, Tr("access file"));
   const std::string Path = ResolvePath(Name, CurrentFolder());
   return ParseAccessRules(ReadTextFile(Path, Tr("access file")), Path);
 }

@@ -182,7 +182,9 @@ void TRecordEngine::LoadAccessFile(const TEngineValue& FileName) {
   } catch (const EEngineError& E) {
     // Rights from an access file are never more than it grants: without a readable file, none.
     TAccessRules None;
-    None.FileName = Trim(Name).empty() ? std::string() : ResolvePath(Name, CurrentFolder());
+    None.FileName = Trim(Name).empty() || Name.find('\0') != std::string::npos
+                        ? std::string()
+                        : ResolvePath(Name, CurrentFolder());
     FAccessRules = std::move(None);
     const std::string Who = FAccessUser.empty() ? std::string(Tr("the access user")) : Tr("user \"%1\"", {FAccessUser});
     throw EEngineError(Tr("%1; %2 may only read until an access file is loaded", {E.Message(), Who}));

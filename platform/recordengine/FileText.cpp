@@ -11,6 +11,13 @@
 
 namespace fs = std::filesystem;
 
+void CheckFileName(const std::string& Name, const std::string& What) {
+  const size_t Nul = Name.find('\0');
+  if (Nul != std::string::npos)
+    throw EEngineError(Tr("The %1 name \"%2\" is followed by a NUL character, which a file name cannot hold",
+                          {What, std::string_view(Name).substr(0, Nul)}));
+}
+
 std::string ResolvePath(const std::string& Name, const std::string& Base) {
   const fs::path P(Name);
   if (P.is_absolute()) return P.lexically_normal().string();

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+// Throws EEngineError when Name holds a NUL character: the system would open the file named by
+// the text before it. The message shows that text only ("What" says which file it is).
+void CheckFileName(const std::string& Name, const std::string& What);
 // Name made absolute against Base (a folder); an absolute Name is kept.
 std::string ResolvePath(const std::string& Name, const std::string& Base);
 std::string CurrentFolder();

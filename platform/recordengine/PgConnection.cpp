@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -61,54 +62,119 @@ void TPgParams::Fill(std::vector<Oid>& Types, std::vector<const char*>& Values, 
 
 namespace {
 
-// Refuses a data line that libpq cannot read or that holds a password. libpq's own parse
-// messages quote the text they stumbled on, and that may be the secret itself, so the refusal
-// names the schema file and the kind of fault only.
+// True for a text that libpq would read as a connection string or address (it holds a "=" or
+// begins with a "postgresql://" or "postgres://" address), or that only looks like one: the
+// name of a database never does, and such a text may hold what a message must not show.
+bool ReadsAsConnectionText(std::string_view Text) {
+  auto Begins = [&](std::string_view Prefix) {
+    return Text.size() >= Prefix.size() &&
+           std::equal(Prefix.begin(), Prefix.end(), Text.begin(),
+                      [](char P, char C) { return std::tolower(static_cast<unsigned char>(C)) == P; });
+  };
+  return Text.find('=') != std::string_view::npos || Begins("postgresql://") || Begins("postgres://");
+}
+
+// Refuses a data line that libpq cannot read, that holds a password, or whose database name is
+// a connection text of its own. libpq reads the data line only: a connection text given as its
+// database name (dbname=postgresql://..., dbname='host=... password=...', ?dbname=... in an
+// address) is sent to the server whole as the name of a database, and the server's refusal
+// quotes it. Such a text is looked into as deep as it nests, so that a password in it gets the
+// password's refusal. libpq's own parse messages quote the text they stumbled on, and that may
+// be the secret itself, so the refusal names the schema file and the kind of fault only.
 void CheckConnectionText(const std::string& ConnInfo, const std::string& SchemaFile) {
-  char* Err = nullptr;
-  PQconninfoOption* Options = PQconninfoParse(ConnInfo.c_str(), &Err);
-  PQfreemem(Err);
-  if (!Options)
-    throw EEngineError(
-        "The data line of " + SchemaFile +
-        " does not name a PostgreSQL server in a form libpq understands. Write \"postgresql:\" and, "
-        "without a blank between, keyword=value pairs (host=db.office dbname=office), "
-        "service=<name> or a //host/database address; look for unbalanced quotes or brackets and "
-        "for a % that does not begin a two-digit hexadecimal code");
-  // Every spelling counts: the value that wins may be empty ("password=secret password=") or
-  // come from another part of an address (user:secret@host?password=), so a keyword that was
-  // given at all, with any value, is refused.
+  const std::string Line = "The data line of " + SchemaFile;
+  // Every level is shorter than the one that holds it. A line nested deeper than this is refused
+  // as nested without a look further in.
+  constexpr int MaxLevels = 8;
+  std::string Text = ConnInfo;
+  int Level = 0;
+  bool Unreadable = false;
   std::string Found;
-  for (PQconninfoOption* O = Options; O->keyword; ++O)
-    if (O->val && (std::strcmp(O->keyword, "password") == 0 || std::strcmp(O->keyword, "sslpassword") == 0) &&
-        Found.empty())
-      Found = O->keyword;
-  PQconninfoFree(Options);
+  for (; Level < MaxLevels; ++Level) {
+    char* Err = nullptr;
+    PQconninfoOption* Options = PQconninfoParse(Text.c_str(), &Err);
+    PQfreemem(Err);
+    if (!Options) {
+      Unreadable = true;
+      break;
+    }
+    // Every spelling counts: the value that wins may be empty ("password=secret password=") or
+    // come from another part of an address (user:secret@host?password=), so a keyword that was
+    // given at all, with any value, is refused.
+    std::string Database;
+    bool HasDatabase = false;
+    for (PQconninfoOption* O = Options; O->keyword; ++O) {
+      if (!O->val) continue;
+      if ((std::strcmp(O->keyword, "password") == 0 || std::strcmp(O->keyword, "sslpassword") == 0) &&
+          Found.empty())
+        Found = O->keyword;
+      if (std::strcmp(O->keyword, "dbname") == 0) {
+        Database = O->val;
+        HasDatabase = true;
+      }
+    }
+    PQconninfoFree(Options);
+    if (!Found.empty() || !HasDatabase || !ReadsAsConnectionText(Database)) break;
+    Text = std::move(Database);
+  }
   if (Found == "password")
     throw EEngineError(
-        "The data line of " + SchemaFile +
+        Line +
         " holds a password; a schema file must not. Remove it and keep the password in your "
         "password file (~/.pgpass), your service file or the environment, where libpq finds it");
   if (Found == "sslpassword")
     throw EEngineError(
-        "The data line of " + SchemaFile +
+        Line +
         " holds a password (sslpassword, for the client key); a schema file must not. Remove it and "
         "keep it in your service file, or use a client key that needs none");
+  if (Unreadable && Level == 0)
+    throw EEngineError(
+        Line +
+        " does not name a PostgreSQL server in a form libpq understands. Write \"postgresql:\" and, "
+        "without a blank between, keyword=value pairs (host=db.office dbname=office), "
+        "service=<name> or a //host/database address; look for unbalanced quotes or brackets and "
+        "for a % that does not begin a two-digit hexadecimal code");
+  if (Level > 0)
+    throw EEngineError(
+        Line +
+        " gives a connection text as the name of the database (dbname=, or the database of an "
+        "address); libpq does not read it but sends it whole to the server as a name. Write its "
+        "keywords on the data line itself and give dbname the name of the database alone");
 }
+
+// What a message shows of the database name libpq went with: the name, unless it reads as a
+// connection text (a service file or PGDATABASE may give one; the data line may not).
+const char* const HiddenDatabase = "(not shown: the name reads as a connection text)";
 
 // "PostgreSQL server at host db.office, port 5432, database office (named in <schema file>)": the
 // server as libpq reached for it, whatever the data line, a service file or the environment
 // gave. Never the connection text itself, which may hold what a message must not show.
 std::string ServerName(PGconn* Conn, const std::string& SchemaFile) {
+  const char* Database = Conn ? PQdb(Conn) : nullptr;
+  if (Database && ReadsAsConnectionText(Database)) Database = HiddenDatabase;
   std::string Where;
   const std::pair<const char*, const char*> Parts[] = {
       {"host ", Conn ? PQhost(Conn) : nullptr},
       {"port ", Conn ? PQport(Conn) : nullptr},
-      {"database ", Conn ? PQdb(Conn) : nullptr},
+      {"database ", Database},
   };
   for (const auto& [Label, Value] : Parts)
     if (Value && *Value) Where += (Where.empty() ? " at " : ", ") + std::string(Label) + Value;
   return "PostgreSQL server" + Where + " (named in " + SchemaFile + ")";
+}
+
+// libpq's words on a failed connection, without the database name where that must not be shown:
+// the server quotes the name it was sent (cut to its 63 bytes) when it refuses it.
+std::string ConnectFailure(PGconn* Conn) {
+  std::string Why = PgOneLine(PQerrorMessage(Conn));
+  const char* Database = PQdb(Conn);
+  if (!Database || !ReadsAsConnectionText(Database)) return Why;
+  const std::string Name(Database);
+  for (const std::string& Quoted : {PgOneLine(Name.c_str()), PgOneLine(Name.substr(0, 63).c_str())})
+    for (size_t At = Quoted.empty() ? std::string::npos : Why.find(Quoted); At != std::string::npos;
+         At = Why.find(Quoted, At + std::strlen(HiddenDatabase)))
+      Why.replace(At, Quoted.size(), HiddenDatabase);
+  return Why;
 }
 
 std::string Seconds(int Ms) { return std::to_string((Ms + 999) / 1000); }
@@ -188,7 +254,7 @@ PGconn* TPgConnection::Connect(TClock::time_point Until, std::string& Why) const
     }
     State = PQconnectPoll(C);
   }
-  Why = PgOneLine(PQerrorMessage(C));
+  Why = ConnectFailure(C);
   return C;
 }
 

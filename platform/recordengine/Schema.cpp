@@ -138,6 +138,7 @@ TSchema ParseSchema(std::string_view Text, const std::string& FileName) {
 
 TSchema LoadSchemaFile(const std::string& Name) {
   if (Trim(Name).empty()) throw EEngineError(Tr("No schema file is set; set the schema file name before opening"));
+  CheckFileName(Name, Tr("schema file"));
   const std::string Path = ResolvePath(Name, CurrentFolder());
   return ParseSchema(ReadTextFile(Path, Tr("schema file")), Path);
 }

@@ -6,6 +6,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using TRows = std::vector<std::vector<std::string>>;
 
 struct TCsvCase {
@@ -56,6 +57,21 @@ TEST(CsvReader, RefusesMalformedTextNamingFileAndLine) {
       {"a\n\xED\xA0\x80\n", "t.csv:2: the text is not valid UTF-8"},  // a UTF-16 surrogate
       {"", "t.csv: the file is empty"},
       {"\n\n", "t.csv: the file is empty"},
+      // a NUL character anywhere, named by its line and column
+      {"a,b\n1,2\n3,4\n5,x\0y\n"s, "t.csv:4: column 2 (b) holds a NUL character, which no field can hold"},
+      {"a,b\n1,\"x\r\ny\0\"\n"s, "t.csv:3: column 2 (b) holds a NUL character"},  // inside quotes
+      {"a,b\n\0,\xC3(\n"s, "t.csv:2: column 1 (a) holds a NUL character"},        // the first fault
+      {"a,b\n1,2,\0\n"s, "t.csv:2: column 3 holds a NUL character"},              // past the header
+      {"\na,b\0c\n1,2\n"s,
+       "t.csv:2: column 2 of the header holds a NUL character, which no field name can hold"},
+      // a field name given twice, letter case aside
+      {"CustNo,City,Company,City\n1,2,3,4\n",
+       "t.csv:1: the field name \"City\" in column 4 repeats \"City\" of column 2; field names must differ "
+       "in more "
+       "than letter case"},
+      {"\r\n\"a\nb\",B,\"A\nB\"\n",
+       "t.csv:2: the field name \"A\nB\" in column 3 repeats \"a\nb\" of column 1"},
+      {"x,,\n1,2,3\n", "t.csv:1: the field name \"\" in column 3 repeats \"\" of column 2"},
   };
   for (const auto& [Text, Message] : Cases) {
     SCOPED_TRACE(Text);
@@ -65,6 +81,19 @@ TEST(CsvReader, RefusesMalformedTextNamingFileAndLine) {
     } catch (const EDesktopDbError& E) {
       EXPECT_NE(E.Message().find(Message), std::string::npos) << E.Message();
     }
+  }
+}
+
+TEST(CsvReader, RefusesARepeatedFieldNameWhenOpenedBeforeAnyRow) {
+  TTempFolder Dir;
+  const auto File = Dir.Write("t.csv", "Company,City,COMPANY\n1,2,3\n");
+  try {
+    OpenCsvFile(File);
+    ADD_FAILURE() << "opened";
+  } catch (const EDesktopDbError& E) {
+    EXPECT_NE(E.Message().find(":1: the field name \"COMPANY\" in column 3 repeats \"Company\" of column 1"),
+              std::string::npos)
+        << E.Message();
   }
 }
 

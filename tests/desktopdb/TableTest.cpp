@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/desktopdb/Table.h"
@@ -12,6 +13,8 @@
 #include "tests/desktopdb/TempFolder.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const TTableData Sample{
     {"CustNo", "Company", "TaxRate"},
@@ -136,9 +139,13 @@ TEST_F(Table, EmptyTableIsAtEofAtOnce) {
 
 TEST_F(Table, OpenFailuresNameTheComponentAndTheFileAndLeaveItClosed) {
   Dir.Write("notes.txt", "x");
+  // A NUL character past two good rows: Open reads every row before it hands out the first.
+  Dir.Write("nul.csv", "CustNo,Company\n1,a\n2,b\n3,c\0\n"s);
+  Dir.Write("twice.csv", "CustNo,Company,company\n1,a,b\n");
+  WriteTable(Dir, "t.csv", Sample);
   const struct {
-    const char* Database;
-    const char* Table;
+    std::string Database;
+    std::string Table;
     std::string Message;
   } Cases[] = {
       {"TESTDB", "nothere.db",
@@ -160,6 +167,16 @@ TEST_F(Table, OpenFailuresNameTheComponentAndTheFileAndLeaveItClosed) {
        "Database name '../TESTDB' is neither a registered alias nor a plain folder name"},
       {"/tmp", "t.csv", "is neither a registered alias nor a plain folder name"},
       {"..", "t.csv", "is neither a registered alias"},
+      {"TESTDB", "nul.csv",
+       "Table1: " + (Dir.Path() / "nul.csv").string() + ":4: column 2 (Company) holds a NUL character"},
+      {"TESTDB", "twice.csv",
+       "Table1: " + (Dir.Path() / "twice.csv").string() +
+           ":1: the field name \"company\" in column 3 repeats"},
+      // a NUL character would end the name early, at a file that exists
+      {"TESTDB", "t.csv\0.db"s,
+       "Table1: Table name 't.csv' is followed by a NUL character, which a file name cannot hold"},
+      {"TESTDB", "t.sqlite:t\0x"s, "Table name 't.sqlite:t' is followed by a NUL character"},
+      {"TESTDB\0x"s, "t.csv", "Table1: Database name 'TESTDB' is followed by a NUL character"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Database) + " / " + C.Table);
@@ -217,6 +234,44 @@ TEST_F(Table, AliasesResolveRegisteredFoldersAndOtherwiseTheWorkingDirectory) {
   TDatabaseAliases::Unregister("remote");
   EXPECT_FALSE(TDatabaseAliases::IsRegistered("Remote"));
   EXPECT_THROW(TDatabaseAliases::Register(" ", "/x"), EDesktopDbError);
+  const std::pair<std::function<void()>, std::string> Refused[] = {
+      {[&] { TDatabaseAliases::Register("Cut", Dir.Path().string() + "\0/elsewhere"s); },
+       "Database alias 'Cut' cannot stand for the folder " + Dir.Path().string() +
+           ": its name is followed by a NUL character, which a folder name cannot hold"},
+      {[] { TDatabaseAliases::Register("Cut\0x"s, "/srv/data"); },
+       "Database alias 'Cut' is followed by a NUL character, which an alias cannot hold"},
+  };
+  for (const auto& [Register, Message] : Refused) {
+    SCOPED_TRACE(Message);
+    try {
+      Register();
+      ADD_FAILURE() << "registered";
+    } catch (const EDesktopDbError& E) {
+      EXPECT_EQ(E.Message(), Message);
+    }
+  }
+  EXPECT_FALSE(TDatabaseAliases::IsRegistered("Cut"));
+}
+
+TEST_F(Table, EveryReaderRefusesAFileNameHoldingANulCharacter) {
+  // The text before the NUL names a table that opens: cut short, the name would be accepted.
+  const std::pair<std::string, std::function<void(const std::filesystem::path&)>> Readers[] = {
+      {"t.csv", [](const std::filesystem::path& F) { OpenCsvFile(F); }},
+      {"t.db", [](const std::filesystem::path& F) { OpenParadoxFile(F); }},
+      {"t.sqlite", [](const std::filesystem::path& F) { OpenSqliteTable(F, "t"); }},
+  };
+  for (const auto& [Name, Open] : Readers) {
+    SCOPED_TRACE(Name);
+    WriteTable(Dir, Name, Sample);
+    const std::string File = (Dir.Path() / Name).string();
+    try {
+      Open(File + "\0.bak"s);
+      ADD_FAILURE() << "opened";
+    } catch (const EDesktopDbError& E) {
+      EXPECT_EQ(E.Message(), "Cannot open the table file " + File +
+                                 ": its name is followed by a NUL character, which a file name cannot hold");
+    }
+  }
 }
 
 TEST_F(Table, StoredFormCreatesItAndOpensItOnlyOnceLoaded) {

@@ -46,6 +46,28 @@ TEST_F(RecordEngine, AnAccessFileGrantsEachUserNoMoreThanItSays) {
   EXPECT_EQ(E->GetRecordCount().ToInteger(), 2);
 }
 
+TEST_F(RecordEngine, AFileNameHoldingANulCharacterIsRefusedNotCutShort) {
+  // The text before the NUL names a file that opens: cut short, the name would be accepted.
+  Dir.Write("rights.acc", "default: all\n");
+  const std::string Cut = std::string(1, '\0') + ".bak";
+  auto E = NewEngine();
+  E->SetSchemaFileName(Dir.File("customer.SFD") + Cut);
+  EXPECT_EQ(ErrorOf([&] { E->Open(); }),
+            "The schema file name \"" + Dir.File("customer.SFD") +
+                "\" is followed by a NUL character, which a file name cannot hold");
+  EXPECT_TRUE(E->GetActive() == false);
+  E->SetSchemaFileName(Dir.File("customer.SFD"));
+  E->Open();
+  E->SetAccessUser("Clerk");
+  EXPECT_EQ(
+      ErrorOf([&] { E->LoadAccessFile(Dir.File("rights.acc") + Cut); }),
+      "The access file name \"" + Dir.File("rights.acc") +
+          "\" is followed by a NUL character, which a file name cannot hold; user \"Clerk\" may only read "
+          "until an access file is loaded");
+  EXPECT_EQ(ErrorOf([&] { E->Insert(); }),
+            "User \"Clerk\" may not insert records (no access file could be loaded)");
+}
+
 TEST_F(RecordEngine, TheReadOnlyFlagRefusesEveryWrite) {
   auto E = OpenEngine();
   Add(*E, "1");

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -501,6 +503,9 @@ TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
   const char* const KeyPassword =
       " holds a password (sslpassword, for the client key); a schema file must not";
   const char* const Unreadable = " does not name a PostgreSQL server in a form libpq understands";
+  const char* const Nested =
+      " gives a connection text as the name of the database (dbname=, or the database of an address); libpq "
+      "does not read it";
   const struct {
     const char* Line;  // after "postgresql:"
     const char* Error;
@@ -517,6 +522,17 @@ TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
       {"//clerk:se%ZZcret@srv7.lan/office", Unreadable},
       {"//[::1/office?password=secret", Unreadable},
       {"host='unclosed password=secret", Unreadable},
+      // a connection text as the database name, which libpq would send to the server whole
+      {"host=srv7.lan dbname=postgresql://clerk:secret@srv7.lan/office", Password},
+      {"host=srv7.lan dbname='host=srv7.lan password=secret'", Password},
+      {"//srv7.lan/?dbname=postgresql://clerk:secret@srv7.lan/office", Password},
+      {"//srv7.lan/postgresql%3A%2F%2Fclerk:secret@srv7.lan%2Foffice", Password},
+      {"dbname='dbname=\\'host=srv7.lan sslpassword=secret\\''", KeyPassword},  // two levels down
+      {"dbname='dbname=\\'dbname=\\\\\\'password=\\\\\\'\\''", Password},       // three, empty value
+      {"host=srv7.lan dbname='host=srv7.lan user=secret'", Nested},
+      {"host=srv7.lan dbname=POSTGRESQL://clerk:secret@srv7.lan/office", Nested},  // libpq cannot read it
+      {"host=srv7.lan dbname='host=srv7.lan password=\\'secret'", Nested},         // nor this
+      {"//srv7.lan/?dbname=user%3Dsecret", Nested},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Line);
@@ -528,6 +544,37 @@ TEST_F(PgEngine, APasswordInTheDataLineIsRefusedInEveryFormAndNoSecretIsShown) {
     EXPECT_EQ(Error.find("cret"), std::string::npos) << "the secret is not shown: " << Error;
     EXPECT_EQ(Error.find("srv7.lan"), std::string::npos) << "nor the data line: " << Error;
   }
+}
+
+TEST_F(PgEngine, ADatabaseNameThatReadsAsAConnectionTextIsNeverShown) {
+  // The data line names no database; libpq takes it from the environment, where a data line's
+  // refusal cannot reach. The second name is longer than the server quotes (63 bytes).
+  std::string Line = TPgTestServer::Server().ConnInfo();
+  Line.erase(Line.find(" dbname="), std::strlen(" dbname=postgres"));
+  Dir.Write("customer.SFD", "table customer\ndata postgresql:" + Line + "\nfield CustNo 8 key\n");
+  const char* const Saved = getenv("PGDATABASE");
+  const std::string Before = Saved ? Saved : "";
+  const std::string Hidden = "(not shown: the name reads as a connection text)";
+  for (const std::string& Name :
+       {std::string("host=srv7.lan password=secret"),
+        "postgresql://clerk:secret@srv7.lan/office?application_name=" + std::string(40, 'x')}) {
+    SCOPED_TRACE(Name);
+    setenv("PGDATABASE", Name.c_str(), 1);
+    auto E = NewEngine();
+    const std::string Error = ErrorOf([&] { E->Open(); });
+    EXPECT_NE(Error.find(", database " + Hidden + " (named in " + Dir.File("customer.SFD") +
+                         ") cannot be reached: "),
+              std::string::npos)
+        << Error;
+    EXPECT_NE(Error.find("database \"" + Hidden + "\" does not exist"), std::string::npos)
+        << "the server's words, without the name: " << Error;
+    EXPECT_EQ(Error.find("cret"), std::string::npos) << Error;
+    EXPECT_EQ(Error.find("srv7"), std::string::npos) << Error;
+  }
+  if (Saved)
+    setenv("PGDATABASE", Before.c_str(), 1);
+  else
+    unsetenv("PGDATABASE");
 }
 
 TEST_F(PgEngine, ATableNamedLikeAnObjectOnTheServerSaysWhatHoldsTheName) {
