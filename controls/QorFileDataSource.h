@@ -115,6 +115,8 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   // with Yes (posts what the controls show; a refused post is shown and the form stays open),
   // No (cancels) and Cancel (the form stays open).
   bool FormCloseQuery() override;
+  // The same question before a filter or order switch (IDataSourceLink).
+  bool SettleEditedRecord() override { return FormCloseQuery(); }
 
  private:
   void Register(TObject* Control, const std::string& Name);

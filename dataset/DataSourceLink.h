@@ -23,6 +23,11 @@ class IDataSourceLink {
   // Asks every grid to decide its record window anew at its next redraw.
   virtual void ResetGridTops() = 0;
 
+  // Before the view changes under a record being edited or inserted (a filter or order switch):
+  // the record is saved or discarded as the person answers; false when the person chose to stay
+  // with it, and the switch must not happen.
+  virtual bool SettleEditedRecord() = 0;
+
   // The registry: number of entries now, and the control of an entry (never null).
   virtual int BoundControlCount() const = 0;
   virtual TObject* BoundControl(int Index) const = 0;

@@ -2,6 +2,7 @@
 
 #include "dataset/DataSourceLink.h"
 #include "engine/DbMethods.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/TypInfo.h"
 
 const TClassInfo& TQorFileDataSet::StaticClass() {
@@ -116,13 +117,27 @@ void TQorFileDataSet::SetDBMethods(TDbMethods* Value) {
 bool TQorFileDataSet::OrderByDesc() const { return FEngine && FEngine->GetOrderByDesc() == true; }
 
 void TQorFileDataSet::SetOrderByDesc(bool Value) {
+  if (FEngine && FActive) SettleBeforeViewChange();
   if (FEngine) FEngine->SetOrderByDesc(Value);
 }
 
 // ---- Public operations -------------------------------------------------------------------------
 
 bool TQorFileDataSet::IsEmpty() { return FEngine->GetIsEmpty() == true; }
-void TQorFileDataSet::SetFiltered(bool Value) { FEngine->SetFiltered(Value); }
+void TQorFileDataSet::SetFiltered(bool Value) {
+  if (FActive) SettleBeforeViewChange();
+  FEngine->SetFiltered(Value);
+}
+
+// The engine keeps the edited record while its view changes, but the current position would then
+// stand on another record, whose row the person would type into: the edit is settled first.
+void TQorFileDataSet::SettleBeforeViewChange() {
+  const std::string State = FEngine->GetState().ToString();
+  if (State != "Edit" && State != "Insert") return;
+  if (FDataSourceLink == nullptr)
+    throw Exception(Tr("Post or cancel the record being edited before the filter or the order changes"));
+  if (!FDataSourceLink->SettleEditedRecord()) throw EAbort("the record being edited stays");
+}
 int TQorFileDataSet::RecordCount() { return FEngine->GetRecordCount().ToInteger(); }
 void TQorFileDataSet::Delete() { FEngine->Delete(); }
 void TQorFileDataSet::Insert() { FEngine->Insert(); }

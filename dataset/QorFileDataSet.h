@@ -112,6 +112,10 @@ class TQorFileDataSet : public TComponent {
   void AbandonActivation() noexcept;
   void FailDeferredActivation(const std::exception& E);
   void FreeFieldList();
+  // Before a filter or order switch: a record being edited or inserted is settled through the data
+  // source (saved or discarded as the person answers); raises EAbort when the person chose to stay
+  // with it, and an error when no data source can ask.
+  void SettleBeforeViewChange();
   void InsertWalk(int Count);
   void EditWalk(int Count);
 

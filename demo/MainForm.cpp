@@ -150,7 +150,18 @@ void TForm1::Button4Click(TObject* Sender) {
 
 void TForm1::Button5Click(TObject* Sender) { Edit3->SetText(IntToStr(TbMain->RecNo())); }
 
-void TForm1::RadioGroup1Click(TObject* Sender) { TbMain->SetOrderByDesc(RadioGroup1->ItemIndex() > 0); }
+// A record being edited is settled first; when it stays (or the switch fails), the buttons show
+// the order that holds.
+void TForm1::RadioGroup1Click(TObject* Sender) {
+  const bool Descending = RadioGroup1->ItemIndex() > 0;
+  if (Descending == TbMain->OrderByDesc()) return;
+  try {
+    TbMain->SetOrderByDesc(Descending);
+  } catch (...) {
+    RadioGroup1->SetItemIndex(TbMain->OrderByDesc() ? 1 : 0);
+    throw;
+  }
+}
 
 void TForm1::QorFileDBGrid1Columns0CellBtnPressed(TColumnItem* Column, TGridCell* DataCell) {
   const std::string DataField = Column != nullptr ? Column->DataField() : std::string();

@@ -84,6 +84,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& E) {
+  if (dynamic_cast<const EAbort*>(&E) != nullptr) return;
   if (OnException)
     OnException(this, E);
   else

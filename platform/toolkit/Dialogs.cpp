@@ -132,6 +132,9 @@ namespace {
 // Every dialog goes through here: input that waited behind the handler that asks is dropped.
 int ShowRequest(const TDialogRequest& R) {
   NoteDialogOpening();
+  struct TClosed {
+    ~TClosed() { NoteDialogClosed(); }
+  } Closed;
   return DialogService().Show(R);
 }
 }  // namespace

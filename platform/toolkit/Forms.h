@@ -288,7 +288,7 @@ class TApplication : public TComponent {
   // Owner (a second replaces the first); the owner removes it before it goes.
   void AddInputHandledHook(const void* Owner, std::function<void()> Hook);
   void RemoveInputHandledHook(const void* Owner);
-  // OnException when assigned, otherwise ShowException.
+  // OnException when assigned, otherwise ShowException; an EAbort is passed over in silence.
   void HandleException(const std::exception& E);
   // The standard error dialog: the message (a '.' added when it ends in a letter or digit)
   // with the application's title, through the dialog service.

@@ -20,6 +20,8 @@ struct TGateState {
   int Depth = 0;
   // A dialog opened while the outermost input was handled: what came in behind it is dropped.
   bool DialogShown = false;
+  // Dialogs open now, whoever opened them (an input's handler, a timer, the closing window).
+  int OpenDialogs = 0;
   bool Replaying = false;
   std::deque<THeldInput> Held;
   std::vector<std::pair<const void*, std::function<void()>>> HandledHooks;
@@ -41,6 +43,7 @@ bool IsPersonsInput(QEvent::Type Type) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
+    case QEvent::Close:
       return true;
     default:
       return false;
@@ -106,6 +109,11 @@ bool HandleOutermost(const std::function<bool()>& Handle) {
 bool GateInput(QWidget* Target, QEvent* E, const std::function<bool()>& Handle) {
   if (!IsPersonsInput(E->type())) return Handle();
   TGateState& G = Gate();
+  // While a question is open, the program's windows take no input but the question's answer.
+  if (G.OpenDialogs > 0 && !InsideActiveModal(Target)) {
+    E->accept();
+    return true;
+  }
   if (G.Depth > 0 && !InsideActiveModal(Target)) {
     // A handler is still at work (it let pending events run): the input waits its turn, unless a
     // question came up meanwhile, which the person answers before anything else happens.
@@ -119,7 +127,7 @@ bool GateInput(QWidget* Target, QEvent* E, const std::function<bool()>& Handle) 
 
 bool GateAction(const std::function<void()>& Action, bool* DialogShown) {
   TGateState& G = Gate();
-  if (G.Depth > 0) return false;
+  if (G.Depth > 0 || G.OpenDialogs > 0) return false;
   bool Shown = false;
   HandleOutermost([&] {
     Action();
@@ -132,10 +140,13 @@ bool GateAction(const std::function<void()>& Action, bool* DialogShown) {
 
 void NoteDialogOpening() {
   TGateState& G = Gate();
+  ++G.OpenDialogs;
   if (G.Depth == 0) return;
   G.DialogShown = true;
   G.Held.clear();
 }
+
+void NoteDialogClosed() { --Gate().OpenDialogs; }
 
 void AddInputHandledHook(const void* Owner, std::function<void()> Hook) {
   RemoveInputHandledHook(Owner);

@@ -88,8 +88,10 @@ bool GateInput(QWidget* Target, QEvent* E, const std::function<bool()>& Handle);
 // repeat): runs it when no handler is at work and gives true; otherwise drops it. DialogShown
 // tells whether a dialog opened while it ran.
 bool GateAction(const std::function<void()>& Action, bool* DialogShown = nullptr);
-// Every modal dialog calls this as it opens.
+// Every modal dialog calls these as it opens and closes; while one is open, input to the
+// program's other windows is dropped.
 void NoteDialogOpening();
+void NoteDialogClosed();
 void AddInputHandledHook(const void* Owner, std::function<void()> Hook);
 void RemoveInputHandledHook(const void* Owner);
 

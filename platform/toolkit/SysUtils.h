@@ -20,6 +20,12 @@ class Exception : public std::exception {
   std::string FMessage;
 };
 
+// Ends what a handler was doing without an error dialog: the person already chose to stop (the
+// application's error handling passes it over in silence).
+class EAbort : public Exception {
+  using Exception::Exception;
+};
+
 // Raised by TPersistent::Assign for a source that cannot be assigned.
 class EConvertError : public Exception {
   using Exception::Exception;

@@ -63,6 +63,31 @@ inline int FilteredCount(const std::vector<std::string>& Numbers) {
 
 inline int AsNumber(const std::string& S) { return std::stoi(S); }
 
+// Replaces the schema's data line with one naming the test server, on a schema of this test.
+inline void PointSchemaAtServer(const fs::path& SchemaFile) {
+  try {
+    TPgTestServer& Server = TPgTestServer::Server();
+    static int Round = 0;
+    const std::string Schema = "demo" + std::to_string(::getpid()) + "_" + std::to_string(++Round);
+    Server.Exec("CREATE SCHEMA " + Schema);
+    std::ifstream In(SchemaFile);
+    std::string Text, Line;
+    bool Replaced = false;
+    while (std::getline(In, Line)) {
+      if (Line.rfind("data ", 0) == 0) {
+        Line = "data postgresql:" + Server.ConnInfo(Schema);
+        Replaced = true;
+      }
+      Text += Line + "\n";
+    }
+    In.close();
+    ASSERT_TRUE(Replaced) << SchemaFile << " has no data line";
+    std::ofstream(SchemaFile, std::ios::trunc) << Text;
+  } catch (const std::exception& E) {
+    FAIL() << E.what();
+  }
+}
+
 }  // namespace DemoData
 
 using namespace DemoData;
@@ -91,31 +116,6 @@ class DemoFixture : public ::testing::Test {
     fs::current_path(Previous);
     std::error_code Ignored;
     fs::remove_all(Folder, Ignored);
-  }
-
-  // Replaces the schema's data line with one naming the test server, on a schema of this test.
-  static void PointSchemaAtServer(const fs::path& SchemaFile) {
-    try {
-      TPgTestServer& Server = TPgTestServer::Server();
-      static int Round = 0;
-      const std::string Schema = "demo" + std::to_string(::getpid()) + "_" + std::to_string(++Round);
-      Server.Exec("CREATE SCHEMA " + Schema);
-      std::ifstream In(SchemaFile);
-      std::string Text, Line;
-      bool Replaced = false;
-      while (std::getline(In, Line)) {
-        if (Line.rfind("data ", 0) == 0) {
-          Line = "data postgresql:" + Server.ConnInfo(Schema);
-          Replaced = true;
-        }
-        Text += Line + "\n";
-      }
-      In.close();
-      ASSERT_TRUE(Replaced) << SchemaFile << " has no data line";
-      std::ofstream(SchemaFile, std::ios::trunc) << Text;
-    } catch (const std::exception& E) {
-      FAIL() << E.what();
-    }
   }
 
   // Starts the program's main form as the program does, and shows it.

@@ -17,6 +17,11 @@ class TRecordingLink : public IDataSourceLink {
   void RefreshNavigators() override { FTrace.Add("ds.RefreshNavigators"); }
   void UpdateGridStates() override { FTrace.Add("ds.UpdateGridStates"); }
   void ResetGridTops() override { FTrace.Add("ds.ResetGridTops"); }
+  // The person's answer before a filter or order switch over an edited record: SettleAnswer.
+  bool SettleEditedRecord() override {
+    FTrace.Add("ds.SettleEditedRecord");
+    return SettleAnswer;
+  }
   int BoundControlCount() const override { return static_cast<int>(Controls.size()); }
   // Out of range raises, as the real registry does.
   TObject* BoundControl(int Index) const override {
@@ -26,6 +31,7 @@ class TRecordingLink : public IDataSourceLink {
 
   std::vector<TObject*> Controls;
   mutable int Fetches = 0;  // calls of BoundControl
+  bool SettleAnswer = true;
 
  private:
   TTrace& FTrace;
