@@ -144,7 +144,9 @@ void TQorFileDataSet::Insert() { FEngine->Insert(); }
 bool TQorFileDataSet::Post() { return FEngine->Post() == true; }
 std::string TQorFileDataSet::FieldName(int Index) { return FEngine->GetFieldName(Index).ToString(); }
 int TQorFileDataSet::RecNo() { return FEngine->GetRecNo().ToInteger(); }
-bool TQorFileDataSet::AddFilterCommand(const std::string& Line) { return FEngine->AddFilterCommand(Line) == true; }
+bool TQorFileDataSet::AddFilterCommand(const std::string& Line) {
+  return FEngine->AddFilterCommand(Line) == true;
+}
 void TQorFileDataSet::ClearFilterCommands() { FEngine->ClearFilterCommands(); }
 
 TWarpFieldRef TQorFileDataSet::FieldByName(const std::string& Name) const {
@@ -207,7 +209,8 @@ void TQorFileDataSet::OpenAndApply() {
     FEngine->SetFiltered(true);
   }
   if (FEngine->GetAccessUser() == TEngineValue("Explorer")) FEngine->LoadAccessFile(FAccessFile);
-  if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr) FDataSourceLink->RefreshControls();
+  if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr)
+    FDataSourceLink->RefreshControls();
 }
 
 void TQorFileDataSet::CompleteActivation() {
@@ -257,7 +260,8 @@ void TQorFileDataSet::Loaded() {
   // in place; now that they are, finish it as an immediate activation would have.
   if (!FActivatePending || !FActive || !FEngine) return;
   try {
-    if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr) FDataSourceLink->RefreshControls();
+    if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr)
+      FDataSourceLink->RefreshControls();
     CompleteActivation();
   } catch (const std::exception& E) {
     FailDeferredActivation(E);

@@ -38,13 +38,13 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   PublishMethod("Button5Click", TNotify([this](TObject* S) { Button5Click(S); }));
   PublishMethod("RadioGroup1Click", TNotify([this](TObject* S) { RadioGroup1Click(S); }));
   PublishMethod("QorFileDBGrid1Columns0CellBtnPressed",
-                std::function<void(TColumnItem*, TGridCell*)>(
-                    [this](TColumnItem* Column, TGridCell* Cell) { QorFileDBGrid1Columns0CellBtnPressed(Column, Cell); }));
-  PublishMethod("TbMainDBMethods0ExecuteProc",
-                std::function<void(TDbProcItem*, std::string, bool&)>(
-                    [this](TDbProcItem* S, std::string User, bool& Abort) {
-                      TbMainDBMethods0ExecuteProc(S, std::move(User), Abort);
-                    }));
+                std::function<void(TColumnItem*, TGridCell*)>([this](TColumnItem* Column, TGridCell* Cell) {
+                  QorFileDBGrid1Columns0CellBtnPressed(Column, Cell);
+                }));
+  PublishMethod("TbMainDBMethods0ExecuteProc", std::function<void(TDbProcItem*, std::string, bool&)>(
+                                                   [this](TDbProcItem* S, std::string User, bool& Abort) {
+                                                     TbMainDBMethods0ExecuteProc(S, std::move(User), Abort);
+                                                   }));
   InitFromDefinition(Definition(), "MainForm.txt");
 }
 

@@ -28,7 +28,11 @@ void TGridCell::FocusCell(bool QuietMove) {
   TQorFileDBGrid* G = Grid();
   if (G == nullptr) return;
   G->SetEditRow(FRow);
-  if (IFileDataSet* Engine = BoundEngine(); Engine != nullptr && Engine->GetActive() == true) {
+  // While a record is edited the focus moves only within its row (leaving the row asks first), and
+  // the engine stays on it: a position read before other programs' changes were taken in could
+  // name another record, whose row the typing would then be shown in.
+  if (IFileDataSet* Engine = BoundEngine();
+      Engine != nullptr && Engine->GetActive() == true && !StateIs(*Engine, "Edit")) {
     const int Number = CellRecNo();
     if (Number >= 0) {
       if (QuietMove) {
@@ -190,7 +194,10 @@ void TGridCell::EllipsisClick(TObject* Sender) {
   if (FColumn != nullptr && FColumn->CellBtnPressed.Assigned()) FColumn->CellBtnPressed(FColumn, this);
 }
 
+// The pick list also reports a choice when it merely loses the focus with an item's text in it
+// (the grid moving it to another cell): only a text other than the cell's is a change.
 void TGridCell::PickListChange(TObject* Sender) {
+  if (!FIsModify && EditorText() == FCellText) return;
   if (IFileDataSet* Engine = BoundEngine(); Engine != nullptr && StateIs(*Engine, "Browse") && !StartEdit())
     return;
   FIsModify = true;
@@ -276,7 +283,7 @@ void TGridCell::GoToCell() {
     FocusCell(false);
     if (!Self.Alive()) return;
   }
-  if (DataSet != nullptr && DataSet->Active()) {
+  if (DataSet != nullptr && DataSet->Active() && !StateIs(*DataSet->Engine(), "Edit")) {
     IFileDataSet& Engine = *DataSet->Engine();
     // The cell's own record once more, now that the focus change is over.
     if (Engine.GetFiltered() == false) {

@@ -68,9 +68,9 @@ enum class TKind {
 
 struct TStep {
   TKind Kind = TKind::LiveTick;
-  int A = 0, B = 0;   // column and row, key and modifiers, direction, button, ...
-  int DelayMs = 0;    // between typed keys; 0: all keys queued at once
-  std::string Text;   // typed or pasted text
+  int A = 0, B = 0;  // column and row, key and modifiers, direction, button, ...
+  int DelayMs = 0;   // between typed keys; 0: all keys queued at once
+  std::string Text;  // typed or pasted text
   // Answers to the questions this step raises, in order (then Yes / OK); while the first one is
   // open, QueuedBehind more inputs (wheel notches or Page Down) arrive, which must not count.
   std::vector<int> Answers;
@@ -81,28 +81,66 @@ struct TStep {
 std::string Describe(const TStep& S) {
   std::ostringstream O;
   switch (S.Kind) {
-    case TKind::ClickCell: O << "click cell (" << S.A << "," << S.B << ")"; break;
-    case TKind::DoubleClickCell: O << "double-click cell (" << S.A << "," << S.B << ")"; break;
-    case TKind::Type: O << "type \"" << S.Text << "\" " << (S.DelayMs ? std::to_string(S.DelayMs) + " ms apart" : "queued at once"); break;
-    case TKind::Key: O << "key " << QKeySequence(S.A | S.B).toString().toStdString(); break;
-    case TKind::Paste: O << "paste \"" << S.Text << "\""; break;
-    case TKind::Wheel: O << "wheel " << (S.A > 0 ? "up" : "down"); break;
-    case TKind::BarArrow: O << "record bar arrow " << (S.A > 0 ? "down" : "up") << (S.B ? " held" : ""); break;
-    case TKind::BarPage: O << "record bar track " << (S.A > 0 ? "below" : "above") << " the thumb"; break;
-    case TKind::BarDrag: O << "record bar thumb dragged to " << S.A << "%"; break;
-    case TKind::Navigator: O << "navigator button " << S.A; break;
-    case TKind::FilterOn: O << "filter on"; break;
-    case TKind::FilterOff: O << "filter off"; break;
-    case TKind::Order: O << (S.A ? "descending order" : "ascending order"); break;
-    case TKind::OtherInsert: O << "other program inserts " << S.Text; break;
-    case TKind::OtherEdit: O << "other program edits record " << S.A << " to \"" << S.Text << "\""; break;
-    case TKind::OtherDelete: O << "other program deletes record " << S.A; break;
-    case TKind::LiveTick: O << "live window takes other programs' changes in"; break;
-    case TKind::Close: O << "close the window"; break;
+    case TKind::ClickCell:
+      O << "click cell (" << S.A << "," << S.B << ")";
+      break;
+    case TKind::DoubleClickCell:
+      O << "double-click cell (" << S.A << "," << S.B << ")";
+      break;
+    case TKind::Type:
+      O << "type \"" << S.Text << "\" "
+        << (S.DelayMs ? std::to_string(S.DelayMs) + " ms apart" : "queued at once");
+      break;
+    case TKind::Key:
+      O << "key " << QKeySequence(S.A | S.B).toString().toStdString();
+      break;
+    case TKind::Paste:
+      O << "paste \"" << S.Text << "\"";
+      break;
+    case TKind::Wheel:
+      O << "wheel " << (S.A > 0 ? "up" : "down");
+      break;
+    case TKind::BarArrow:
+      O << "record bar arrow " << (S.A > 0 ? "down" : "up") << (S.B ? " held" : "");
+      break;
+    case TKind::BarPage:
+      O << "record bar track " << (S.A > 0 ? "below" : "above") << " the thumb";
+      break;
+    case TKind::BarDrag:
+      O << "record bar thumb dragged to " << S.A << "%";
+      break;
+    case TKind::Navigator:
+      O << "navigator button " << S.A;
+      break;
+    case TKind::FilterOn:
+      O << "filter on";
+      break;
+    case TKind::FilterOff:
+      O << "filter off";
+      break;
+    case TKind::Order:
+      O << (S.A ? "descending order" : "ascending order");
+      break;
+    case TKind::OtherInsert:
+      O << "other program inserts " << S.Text;
+      break;
+    case TKind::OtherEdit:
+      O << "other program edits record " << S.A << " to \"" << S.Text << "\"";
+      break;
+    case TKind::OtherDelete:
+      O << "other program deletes record " << S.A;
+      break;
+    case TKind::LiveTick:
+      O << "live window takes other programs' changes in";
+      break;
+    case TKind::Close:
+      O << "close the window";
+      break;
   }
   if (!S.Answers.empty()) {
     O << " [answers";
-    for (int A : S.Answers) O << " " << (A == mrYes ? "Yes" : A == mrNo ? "No" : A == mrCancel ? "Cancel" : "OK");
+    for (int A : S.Answers)
+      O << " " << (A == mrYes ? "Yes" : A == mrNo ? "No" : A == mrCancel ? "Cancel" : "OK");
     O << "]";
   }
   if (S.QueuedBehind) O << " [" << S.QueuedBehind << " inputs queued behind the question]";
@@ -129,12 +167,24 @@ class TStepSource {
     } else if (Roll < 52) {
       S.Kind = TKind::Key;
       const std::pair<int, int> Keys[] = {
-          {Qt::Key_Up, 0},         {Qt::Key_Down, 0},           {Qt::Key_Return, 0},
-          {Qt::Key_Return, 0},     {Qt::Key_Escape, 0},         {Qt::Key_Tab, 0},
-          {Qt::Key_Home, 0},       {Qt::Key_End, 0},            {Qt::Key_PageDown, 0},
-          {Qt::Key_PageUp, 0},     {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
-          {Qt::Key_Backspace, 0},  {Qt::Key_Delete, 0},         {Qt::Key_C, Qt::ControlModifier},
-          {Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Home, Qt::ShiftModifier},
+          {Qt::Key_Up, 0},
+          {Qt::Key_Down, 0},
+          {Qt::Key_Return, 0},
+          {Qt::Key_Return, 0},
+          {Qt::Key_Escape, 0},
+          {Qt::Key_Tab, 0},
+          {Qt::Key_Home, 0},
+          {Qt::Key_End, 0},
+          {Qt::Key_PageDown, 0},
+          {Qt::Key_PageUp, 0},
+          {Qt::Key_Home, Qt::ControlModifier},
+          {Qt::Key_End, Qt::ControlModifier},
+          {Qt::Key_Backspace, 0},
+          {Qt::Key_Delete, 0},
+          {Qt::Key_C, Qt::ControlModifier},
+          {Qt::Key_Tab, Qt::ControlModifier},
+          {Qt::Key_X, Qt::ControlModifier},
+          {Qt::Key_Home, Qt::ShiftModifier},
       };
       const auto& K = Keys[Pick(static_cast<int>(std::size(Keys)))];
       S.A = K.first;
@@ -314,8 +364,8 @@ void PostKey(QWidget* To, int Key, Qt::KeyboardModifiers Mods, const QString& Te
 
 void PostWheel(QWidget* To, int Delta) {
   const QPointF At(To->width() / 2.0, To->height() / 2.0);
-  QCoreApplication::postEvent(To, new QWheelEvent(At, To->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton,
-                                                  Qt::NoModifier, Qt::NoScrollPhase, false));
+  QCoreApplication::postEvent(To, new QWheelEvent(At, To->mapToGlobal(At), QPoint(), QPoint(0, Delta),
+                                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
 }
 
 QString KeyText(int Key, int Mods) {
@@ -324,12 +374,18 @@ QString KeyText(int Key, int Mods) {
     return {};
   }
   switch (Key) {
-    case Qt::Key_Return: return "\r";
-    case Qt::Key_Escape: return QString(QChar(27));
-    case Qt::Key_Tab: return "\t";
-    case Qt::Key_Backspace: return "\b";
-    case Qt::Key_Delete: return QString(QChar(127));
-    default: return {};
+    case Qt::Key_Return:
+      return "\r";
+    case Qt::Key_Escape:
+      return QString(QChar(27));
+    case Qt::Key_Tab:
+      return "\t";
+    case Qt::Key_Backspace:
+      return "\b";
+    case Qt::Key_Delete:
+      return QString(QChar(127));
+    default:
+      return {};
   }
 }
 
@@ -343,7 +399,8 @@ void Press(QWidget* W, QPoint At, bool Double) {
   if (!Double || Alive.isNull()) return;
   QTest::mousePress(W, Qt::LeftButton, Qt::NoModifier, At);
   if (Alive.isNull()) return;
-  QMouseEvent Twice(QEvent::MouseButtonDblClick, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent Twice(QEvent::MouseButtonDblClick, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(W, &Twice);
   if (Alive.isNull()) return;
   QTest::mouseRelease(W, Qt::LeftButton, Qt::NoModifier, At);
@@ -356,8 +413,8 @@ QScrollBar* RecordBar(TWorld& W) {
 // What a step knew before it ran, for the checks after it.
 struct TBefore {
   std::string State;
-  std::string ShownKey;      // the bound edit's text
-  std::string EngineKey;     // the engine's current record
+  std::string ShownKey;   // the bound edit's text
+  std::string EngineKey;  // the engine's current record
   TGridCell* EditorCell = nullptr;
   std::string EditorText;
   int Caret = 0;
@@ -485,7 +542,8 @@ class TClerk {
       case TKind::BarPage: {
         QScrollBar* Bar = RecordBar(FW);
         if (Bar == nullptr || !Bar->isVisible()) return;
-        if ((S.A > 0 && Bar->value() >= Bar->maximum()) || (S.A < 0 && Bar->value() <= Bar->minimum())) return;
+        if ((S.A > 0 && Bar->value() >= Bar->maximum()) || (S.A < 0 && Bar->value() <= Bar->minimum()))
+          return;
         QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier,
                           QPoint(Bar->width() / 2, S.A > 0 ? Bar->height() - 20 : 20));
         return;
@@ -600,8 +658,7 @@ class TClerk {
     if (HasRecords && After == "Browse") {
       const std::string Key = E.GetFieldValue("CustNo").ToString();
       const std::string Shown = FW.Form->QorFileDBEdit1->Text();
-      if (Shown != Key)
-        return "the bound edit shows " + Shown + " while the current record is " + Key;
+      if (Shown != Key) return "the bound edit shows " + Shown + " while the current record is " + Key;
       if (TGridCell* Current = FW.Grid()->CurrentCell()) {
         TGridCell* KeyCell = FW.Cell(0, Current->Row());
         if (KeyCell == nullptr || KeyCell->CellText() != Key)
@@ -623,33 +680,38 @@ class TClerk {
       if (!B.Table.count(K) && !FOtherKeys.count(K)) Appeared.push_back(K);
     for (const auto& [K, R] : B.Table)
       if (!Now.count(K) && !FOtherKeys.count(K)) Vanished.push_back(K);
-    const bool Deleted = S.Kind == TKind::Navigator && S.A == nbDelete && AnswerTo("確定要刪除資料??") == mrYes;
+    const bool Deleted =
+        S.Kind == TKind::Navigator && S.A == nbDelete && AnswerTo("確定要刪除資料??") == mrYes;
     if (!Vanished.empty()) {
       if (!Deleted || Vanished.size() != 1) return "record " + Vanished[0] + " vanished without a delete";
       if (Vanished[0] != B.ShownKey)
         return "Delete removed " + Vanished[0] + " while the bound edit showed " + B.ShownKey;
     }
     if (!Appeared.empty() && (B.State != "Insert" || Appeared.size() != 1))
-      return "record " + Appeared[0] + " appeared in state " + B.State + (B.State == "Edit" ? " (a key renamed)" : "");
+      return "record " + Appeared[0] + " appeared in state " + B.State +
+             (B.State == "Edit" ? " (a key renamed)" : "");
 
     // A record the clerk saved holds what its row showed.
-    const bool SavedUnasked = (S.Kind == TKind::Navigator && S.A == nbSave) || (S.Kind == TKind::Key && S.A == Qt::Key_Return);
+    const bool SavedUnasked =
+        (S.Kind == TKind::Navigator && S.A == nbSave) || (S.Kind == TKind::Key && S.A == Qt::Key_Return);
     const bool Saved = B.State == "Edit" && After == "Browse" && !B.Changed.empty() && !Refused() &&
                        (Asked(SaveQuestion) ? AnswerTo(SaveQuestion) == mrYes : SavedUnasked);
     if (Saved && Now.count(B.EngineKey)) {
       for (const auto& [Field, Text] : B.Changed)
         if (Field == "Company" && Now.at(B.EngineKey).Company != Text)
-          return "the saved record " + B.EngineKey + " holds \"" + Now.at(B.EngineKey).Company + "\" where its row showed \"" +
-                 Text + "\"";
+          return "the saved record " + B.EngineKey + " holds \"" + Now.at(B.EngineKey).Company +
+                 "\" where its row showed \"" + Text + "\"";
     }
 
     // Typing: whole and in order; in a key cell outside "Insert", nothing.
     TGridInplaceEdit* Ed = FW.Grid()->InplaceEdit();
-    const bool SameRecord = After == "Insert" ? B.State == "Insert"
-                                              : HasRecords && E.GetFieldValue("CustNo").ToString() == B.EngineKey;
-    const bool SameEditor = B.EditorCell != nullptr && Ed->Visible() && Ed->Parent() == B.EditorCell && SameRecord;
-    if ((S.Kind == TKind::Type || S.Kind == TKind::Paste) && SameEditor && B.FocusInEditor && D.Shown.empty() &&
-        B.Caret >= 0) {
+    const bool SameRecord = After == "Insert"
+                                ? B.State == "Insert"
+                                : HasRecords && E.GetFieldValue("CustNo").ToString() == B.EngineKey;
+    const bool SameEditor =
+        B.EditorCell != nullptr && Ed->Visible() && Ed->Parent() == B.EditorCell && SameRecord;
+    if ((S.Kind == TKind::Type || S.Kind == TKind::Paste) && SameEditor && B.FocusInEditor &&
+        D.Shown.empty() && B.Caret >= 0) {
       const std::u32string Before = QString::fromStdString(B.EditorText).toStdU32String();
       const std::u32string Typed = QString::fromStdString(S.Text).toStdU32String();
       std::u32string Expected = Before;
@@ -657,7 +719,9 @@ class TClerk {
       if (!Locked) {
         std::u32string Fits = Typed;
         if (B.FieldSize > 0 && Before.size() + Fits.size() > static_cast<size_t>(B.FieldSize))
-          Fits = S.Kind == TKind::Paste ? std::u32string() : Fits.substr(0, B.FieldSize - std::min<size_t>(B.FieldSize, Before.size()));
+          Fits = S.Kind == TKind::Paste
+                     ? std::u32string()
+                     : Fits.substr(0, B.FieldSize - std::min<size_t>(B.FieldSize, Before.size()));
         Expected.insert(std::min<size_t>(B.Caret, Expected.size()), Fits);
       }
       const std::string Got = Ed->Text();
@@ -666,8 +730,9 @@ class TClerk {
       if (!Locked && Got != B.EditorText && (After == "Browse") && FW.Grid()->CurrentCell() == B.EditorCell)
         return "a change of the cell's text started no edit";
     }
-    if (S.Kind == TKind::Key && B.FocusInEditor && B.State == "Browse" && After != "Browse" && S.A != Qt::Key_Backspace &&
-        S.A != Qt::Key_Delete && !(S.A == Qt::Key_X && S.B == Qt::ControlModifier) && Ed->Text() == B.EditorText)
+    if (S.Kind == TKind::Key && B.FocusInEditor && B.State == "Browse" && After != "Browse" &&
+        S.A != Qt::Key_Backspace && S.A != Qt::Key_Delete &&
+        !(S.A == Qt::Key_X && S.B == Qt::ControlModifier) && Ed->Text() == B.EditorText)
       return "a key that changed nothing started an edit";
     if (B.KeyCell && B.State != "Insert" && SameEditor && Ed->Text() != B.EditorText)
       return "the key cell's text changed outside Insert";
@@ -677,7 +742,8 @@ class TClerk {
       for (int R = 0; R < FW.Grid()->GetRowCount(); ++R) {
         const std::string K = FW.Cell(0, R)->CellText();
         if (K.empty()) continue;
-        if (!Now.count(K)) return "row " + std::to_string(R) + " shows " + K + ", which the table no longer holds";
+        if (!Now.count(K))
+          return "row " + std::to_string(R) + " shows " + K + ", which the table no longer holds";
         if (FW.Cell(1, R)->CellText() != Now.at(K).Company)
           return "row " + std::to_string(R) + " shows \"" + FW.Cell(1, R)->CellText() + "\" for " + K +
                  " where the table holds \"" + Now.at(K).Company + "\"";
@@ -699,8 +765,11 @@ class TClerk {
       TGridCell* C = FW.Cell(0, R);
       const int N = C->CellRecNo();
       if (N < 1) continue;
-      if (!Seen.insert(C->CellText()).second) Fault = "record " + C->CellText() + " is shown twice";
-      else if (Previous >= 1 && N != Previous + 1) Fault = "row " + std::to_string(R) + " skips from record " + std::to_string(Previous) + " to " + std::to_string(N);
+      if (!Seen.insert(C->CellText()).second)
+        Fault = "record " + C->CellText() + " is shown twice";
+      else if (Previous >= 1 && N != Previous + 1)
+        Fault = "row " + std::to_string(R) + " skips from record " + std::to_string(Previous) + " to " +
+                std::to_string(N);
       else {
         E.GotoRecNo(N);
         if (E.GetFieldValue("CustNo").ToString() != C->CellText())
@@ -759,7 +828,9 @@ TOutcome RunSteps(const std::vector<TStep>& List, const std::string& Name) {
       TGridCell* C = World.Grid()->CurrentCell();
       QWidget* F = QApplication::focusWidget();
       std::fprintf(stderr, "  -> %s, engine on %s, bound edit %s, current cell %s, focus %s\n", State.c_str(),
-                   E.GetRecordCount().ToInteger() > 0 && State != "Insert" ? E.GetFieldValue("CustNo").ToString().c_str() : "-",
+                   E.GetRecordCount().ToInteger() > 0 && State != "Insert"
+                       ? E.GetFieldValue("CustNo").ToString().c_str()
+                       : "-",
                    World.Form->QorFileDBEdit1->Text().c_str(),
                    C ? (std::to_string(C->Col()) + "," + std::to_string(C->Row())).c_str() : "none",
                    F ? F->metaObject()->className() : "none");
@@ -768,7 +839,6 @@ TOutcome RunSteps(const std::vector<TStep>& List, const std::string& Name) {
   }
   return {};
 }
-
 
 // The shortest failing list it can find within a time budget: chunks of steps are dropped,
 // halving the chunk size down to single steps, as long as the run still fails (on a step at or
@@ -825,7 +895,8 @@ TEST(ClerkSimulator, EveryInvariantHoldsThroughARandomClerksDay) {
               O.FailedAt >= 0 ? O.FailedAt + 1 : static_cast<int>(List.size()), Seconds);
   if (O.FailedAt < 0) return;
   std::vector<TStep> Failing(List.begin(), List.begin() + O.FailedAt + 1);
-  const std::vector<TStep> Short = Shorten(Failing, static_cast<double>(EnvNumber("QF_CLERK_SHORTEN_SECONDS", 120)));
+  const std::vector<TStep> Short =
+      Shorten(Failing, static_cast<double>(EnvNumber("QF_CLERK_SHORTEN_SECONDS", 120)));
   ADD_FAILURE() << "seed " << Seed << ", step " << O.FailedAt + 1 << " (" << Describe(List[O.FailedAt])
                 << "): " << O.Fault << "\nThe shortest list of steps found that still fails:\n"
                 << Listing(Short);

@@ -13,8 +13,9 @@ class GridCellFocusTest : public GridEditingFixture {
   std::string BrowseClick(int Col, int Row, int RecNo) const {
     const std::string Move = "GotoRecNo(" + std::to_string(RecNo) + ");" + Fields;
     const char* const Field[] = {"CustNo", "Company", "City"};
-    return "other.SyncToCell(" + std::to_string(Col) + "," + std::to_string(Row) + ");GetActive;" + Move +
-           Place(Field[Col]) + ";GetFiltered;" + Move + ";GetResyncCount;other.KeepTop;" + NavTrace();
+    return "other.SyncToCell(" + std::to_string(Col) + "," + std::to_string(Row) + ");GetActive;GetState;" +
+           Move + Place(Field[Col]) + ";GetState;GetFiltered;" + Move + ";GetResyncCount;other.KeepTop;" +
+           NavTrace();
   }
 };
 
@@ -25,11 +26,12 @@ TEST_F(GridCellFocusTest, AClickInBrowseMovesTheEngineTwiceResyncsAndShowsTheEdi
   // Other users' changes taken in redraw the window where it stands, once, and the current cell
   // gets its editor back.
   const std::string Trace = T.Take();
-  const std::string Head = std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GotoRecNo(4);") +
-                           Fields + Place("Company") + ";GetFiltered;GotoRecNo(4);" + Fields +
-                           ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
+  const std::string Head =
+      std::string("GetState;GetState;other.SyncToCell(1,3);GetActive;GetState;GotoRecNo(4);") + Fields +
+      Place("Company") + ";GetState;GetFiltered;GotoRecNo(4);" + Fields +
+      ";GetResyncCount;ResyncStep;ResyncStep;GetState;";
   const std::string Tail =
-      ";GetActive;GotoFilteredPosition(4)" + Place("Company") + ";other.KeepTop;" + NavTrace();
+      ";GetActive;GetState;GotoFilteredPosition(4)" + Place("Company") + ";other.KeepTop;" + NavTrace();
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
   ASSERT_GE(Trace.size(), Tail.size());
   EXPECT_EQ(Trace.substr(Trace.size() - Tail.size()), Tail) << Trace;
@@ -53,21 +55,23 @@ TEST_F(GridCellFocusTest, TheSecondMoveCountsPositionZeroOnlyInAnUnfilteredView)
   };
   const std::string Tail = std::string(";GetResyncCount;other.KeepTop;") + NavTrace();
   const std::string Twice0 =
-      std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetFiltered;GotoRecNo(0);" + Fields;
+      std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetState;GetFiltered;GotoRecNo(0);" + Fields;
   const std::string Twice4 =
-      std::string("GotoRecNo(4);") + Fields + Place("City") + ";GetFiltered;GotoRecNo(4);" + Fields;
+      std::string("GotoRecNo(4);") + Fields + Place("City") + ";GetState;GetFiltered;GotoRecNo(4);" + Fields;
   const Case Cases[] = {
-      {true, -1, 0, std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetFiltered"},
+      {true, -1, 0, std::string("GotoRecNo(0);") + Fields + Place("City") + ";GetState;GetFiltered"},
       {true, -1, 4, Twice4},
       {false, 0, -1, Twice0},
-      {false, -1, -1, Place("City").substr(1) + ";GetFiltered"},  // a cell without a record moves nothing
+      {false, -1, -1,
+       Place("City").substr(1) + ";GetState;GetFiltered"},  // a cell without a record moves nothing
   };
   Grid->SetCurrentCell(Cell(2, 3));
   for (const Case& C : Cases) {
     E.Filtered = C.Filtered;
     Cell(2, 3)->SetRecordNumbers(C.RecNo, C.FilteredRecNo);
     Cell(2, 3)->MouseDown(mbLeft, 0, 1, 1);
-    EXPECT_EQ(T.Take(), "other.SyncToCell(2,3);GetActive;" + C.Trace + Tail) << C.Filtered << C.FilteredRecNo;
+    EXPECT_EQ(T.Take(), "other.SyncToCell(2,3);GetActive;GetState;" + C.Trace + Tail)
+        << C.Filtered << C.FilteredRecNo;
     EXPECT_EQ(Edit()->Parent(), Cell(2, 3)) << "the editor is placed in any case";
   }
 }
@@ -76,10 +80,10 @@ TEST_F(GridCellFocusTest, FocusCellMovesQuietlyOrWithARedrawOfTheBoundControls) 
   Grid->SetCurrentCell(nullptr);
   const std::string Before = Label->Caption();
   Cell(1, 3)->FocusCell(true);
-  EXPECT_EQ(T.Take(), "GetActive;GotoFilteredPosition(4)" + Place("Company"));
+  EXPECT_EQ(T.Take(), "GetActive;GetState;GotoFilteredPosition(4)" + Place("Company"));
   EXPECT_EQ(Label->Caption(), Before) << "a quiet move leaves the bound controls alone";
   Cell(1, 6)->FocusCell(false);
-  EXPECT_EQ(T.Take(), std::string("GetActive;GotoRecNo(7);") + Fields + Place("Company"));
+  EXPECT_EQ(T.Take(), std::string("GetActive;GetState;GotoRecNo(7);") + Fields + Place("Company"));
   EXPECT_EQ(Label->Caption(), "City#7");
   EXPECT_EQ(Grid->EditRow(), 6);
   EXPECT_EQ(Grid->CurrentCell(), nullptr) << "FocusCell alone makes no cell current";
@@ -93,7 +97,7 @@ TEST_F(GridCellFocusTest, FocusCellMovesQuietlyOrWithARedrawOfTheBoundControls) 
   E.Active = true;
   Grid->SetDesigning(true);
   Cell(0, 1)->FocusCell(false);
-  EXPECT_EQ(T.Take(), std::string("GetActive;GotoRecNo(2);") + Fields)
+  EXPECT_EQ(T.Take(), std::string("GetActive;GetState;GotoRecNo(2);") + Fields)
       << "in design mode the engine still moves";
   EXPECT_EQ(Edit()->Parent(), Cell(2, 2)) << "but no editor is placed";
   Grid->SetDesigning(false);
@@ -230,9 +234,9 @@ TEST_F(GridCellFocusTest, AChosenPickListItemStartsTheEditAndIsStoredInTheCell) 
 TEST_F(GridCellFocusTest, AClickInTheSameRowWhileEditingTakesTheTextWithoutAsking) {
   Typed(1, 3, "typed");
   Cell(2, 3)->MouseDown(mbLeft, 0, 1, 1);
-  EXPECT_EQ(T.Take(), "GetState;other.SyncToCell(2,3);GetActive;GotoRecNo(4);GetState" + Place("City") +
-                          ";GetFiltered;GotoRecNo(4);GetState;GetResyncCount;other.KeepTop;" +
-                          NavTrace("Edit"));
+  // The engine stays on the edited record: no move within its row.
+  EXPECT_EQ(T.Take(), "GetState;other.SyncToCell(2,3);GetActive;GetState" + Place("City") +
+                          ";GetState;other.KeepTop;" + NavTrace("Edit"));
   EXPECT_EQ(Dialogs->Count(), 0);
   EXPECT_EQ(Cell(1, 3)->CellText(), "typed");
   EXPECT_TRUE(Cell(1, 3)->IsModify());

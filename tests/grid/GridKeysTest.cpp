@@ -35,7 +35,7 @@ class GridKeysTest : public GridEditingFixture {
   }
   // The calls after an arrow move inside the window has focused the cell of Row (record RecNo).
   static std::string MovedInside(int Row, int RecNo) {
-    return "GetActive;GotoRecNo(" + std::to_string(RecNo) + ");" + Fields + Place("Company") +
+    return "GetActive;GetState;GotoRecNo(" + std::to_string(RecNo) + ");" + Fields + Place("Company") +
            ";other.SyncToCell(1," + std::to_string(Row) + ");other.KeepTop;GetResyncCount;" + NavTrace();
   }
 };
@@ -121,8 +121,8 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
   ShowWindowFrom(11, 15);
   Click(1, 0);
   EXPECT_EQ(Press(1, 0, VK_UP), VK_UP);
-  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GotoRecNo(11);") + Fields +
-                          Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
+  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,0);Prior;GetActive;GetState;GotoRecNo(11);") +
+                          Fields + Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_TRUE(Grid->CurrentAtTop());
   EXPECT_FALSE(Grid->CurrentAtBottom());
@@ -130,8 +130,8 @@ TEST_F(GridKeysTest, ArrowsAtTheWindowsEdgesStepTheEngineAndKeepTheRow) {
 
   Grid->SetCurrentCell(Cell(1, 9));
   Press(1, 9, VK_DOWN);
-  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GotoRecNo(20);") + Fields +
-                          Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
+  EXPECT_EQ(T.Take(), std::string("GetState;other.SyncToCell(1,9);Next;GetActive;GetState;GotoRecNo(20);") +
+                          Fields + Place("Company") + ";other.KeepTop;GetResyncCount;" + NavTrace());
   EXPECT_TRUE(Grid->EdgeMove());
   EXPECT_FALSE(Grid->CurrentAtTop());
   EXPECT_TRUE(Grid->CurrentAtBottom());
@@ -189,7 +189,7 @@ TEST_F(GridKeysTest, HomeMovesOneColumnLeftAndTheOtherArrowsMoveNoCell) {
     std::string Trace;
   };
   const Case Cases[] = {
-      {VK_HOME, 2, 1, "GetActive;GotoRecNo(4);GetState" + Place("Company")},
+      {VK_HOME, 2, 1, "GetActive;GetState" + Place("Company")},  // the edited record stays current
       {VK_HOME, 0, 0, ""},
       {VK_LEFT, 1, 1, ""},
       {VK_RIGHT, 1, 1, ""},
@@ -221,27 +221,30 @@ TEST_F(GridKeysTest, EnterWalksCellToCellCommittingAndPostingAtTheEndOfARow) {
   const std::string NotBrowse = "GetState;GetState;GetState;";  // "Browse"? "Insert"? "Edit"?
   const Case Cases[] = {
       {"Browse", 1, 3, false,
-       std::string("GetState;GetActive;GotoRecNo(4);") + Fields + Place("City") + ";GetState;GetState", 2, 3,
-       ""},
+       std::string("GetState;GetActive;GetState;GotoRecNo(4);") + Fields + Place("City") +
+           ";GetState;GetState",
+       2, 3, ""},
       {"Browse", 2, 3, false,
-       "GetState;RowAdvance;GetActive;GotoFilteredPosition(5)" + Place("CustNo") + ";GetState;GetState", 0, 4,
-       ""},
+       "GetState;RowAdvance;GetActive;GetState;GotoFilteredPosition(5)" + Place("CustNo") +
+           ";GetState;GetState",
+       0, 4, ""},
       {"Browse", 2, 9, false,
-       "GetState;RowWrap;GetActive;GotoFilteredPosition(1)" + Place("CustNo") + ";GetState;GetState", 0, 0,
+       "GetState;RowWrap;GetActive;GetState;GotoFilteredPosition(1)" + Place("CustNo") + ";GetState;GetState",
+       0, 0, ""},
+      {"Edit", 1, 3, true, NotBrowse + "GetState;CellGetValue(1,3);GetActive;GetState" + Place("City"), 2, 3,
        ""},
-      {"Edit", 1, 3, true,
-       NotBrowse + "GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3, ""},
-      {"Edit", 1, 3, false, NotBrowse + "GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3, ""},
+      {"Edit", 1, 3, false, NotBrowse + "GetActive;GetState" + Place("City"), 2, 3, ""},
       {"Edit", 2, 3, true, NotBrowse + "GetState;CellGetValue(2,3);RowAdvance;Post;", 0, 4,
-       "GetActive;GotoFilteredPosition(5)" + Place("CustNo")},
+       "GetActive;GetState;GotoFilteredPosition(5)" + Place("CustNo")},
       {"Edit", 2, 9, true, NotBrowse + "GetState;CellGetValue(2,9);RowAdvance;Post;", 0, 9,
-       "GetActive;GotoFilteredPosition(11)" + Place("CustNo")},
+       "GetActive;GetState;GotoFilteredPosition(11)" + Place("CustNo")},
       {"Insert", 2, 3, false, "GetState;GetState;RowAdvance;Post;", 0, 4,
-       "GetActive;GotoFilteredPosition(5)" + Place("CustNo")},
+       "GetActive;GetState;GotoFilteredPosition(5)" + Place("CustNo")},
       // Enter in a middle column of the row being inserted walks on in that row.
       {"Insert", 1, 3, true,
-       "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GotoFilteredPosition(4)" + Place("City"), 2, 3,
-       ""},
+       "GetState;GetState;GetState;CellGetValue(1,3);GetActive;GetState;GotoFilteredPosition(4)" +
+           Place("City"),
+       2, 3, ""},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.State) + " in (" + std::to_string(C.Col) + "," + std::to_string(C.Row) + ")");
@@ -328,7 +331,7 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserIsReportedAndItsRowRefreshed) {
   const std::string Head =
       "GetDataReadOnly;GetState;GetActive;IsKeyField(Company);IsRecordChanged;GetActive;GetFieldValue(CustNo)"
       ";GetFieldValue(Company);"
-      "GetFieldValue(City);GetFiltered;GetActive;GotoFilteredPosition(4)" +
+      "GetFieldValue(City);GetFiltered;GetActive;GetState;GotoFilteredPosition(4)" +
       Place("Company") + ";other.KeepTop;GetState;";
   EXPECT_EQ(Trace.substr(0, Head.size()), Head) << Trace;
   EXPECT_EQ(CountEntries(Trace, "other.RefreshGridWindow"), 1) << "the data source redraws its controls";
@@ -365,7 +368,7 @@ TEST_F(GridKeysTest, ARecordChangedByAnotherUserInAFilteredViewReappliesTheFilte
   EXPECT_EQ(
       T.Take(),
       "GetDataReadOnly;GetState;GetActive;IsKeyField(City);IsRecordChanged;GetFiltered;SetFiltered(False);"
-      "SetFiltered(True);GetActive;GotoFilteredPosition(4)" +
+      "SetFiltered(True);GetActive;GetState;GotoFilteredPosition(4)" +
           Place("City"));
   EXPECT_EQ(Dialogs->Trace(), ChangedMessage);
   EXPECT_FALSE(Cell(2, 3)->IsModify());

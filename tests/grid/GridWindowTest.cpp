@@ -199,7 +199,8 @@ TEST_F(GridWindowTest, InsertWithFewRecordsOpensAnEmptyRowAboveThemAndCancelDrop
   // (Placing the editor in the key cell asks for its size and whether it takes input, then the
   // state change makes it take input.)
   const std::string Opening =
-      "Insert;GetState;GetState;GetState;GetActive;GetActive;FieldExists(CustNo);GetFieldSize(CustNo);"
+      "Insert;GetState;GetState;GetState;GetActive;GetState;GetActive;FieldExists(CustNo);GetFieldSize("
+      "CustNo);"
       "GetActive;"
       "GetDataReadOnly;GetActive;IsKeyField(CustNo);GetState;GetState;GetActive;GetDataReadOnly;GetActive;"
       "IsKeyField(CustNo);GetState;GetOrderByDesc;GetFiltered;";
