@@ -467,8 +467,7 @@ TEST_F(DemoClerkFaultsTest, ChordsWhoseTextIsTheirLetterStartNoEdit) {
     Chord(Letter, true);
     EXPECT_EQ(Editor(), Company) << "the editor took the chord as a shortcut";
     EXPECT_EQ(State(), "Browse")
-        << "PRODUCT FAULT: a Ctrl chord whose key event carries its letter as text starts an edit "
-           "(TGridCell::TypeKey treats the letter as typed though the editor inserts nothing)";
+        << "a Ctrl chord whose key event carries its letter as text is a command, not typing";
     ClickCell(1, 6);
     EXPECT_EQ(Dialogs->Count(), 0) << "a question about a change nobody made: " << Dialogs->Trace();
     if (State() != "Browse") Key(Qt::Key_Escape);
