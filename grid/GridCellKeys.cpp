@@ -146,7 +146,16 @@ void TGridCell::MoveToRecord(int To, int PreferredRow) {
 }
 
 void TGridCell::KeyPress(char32_t& Key) {
-  if (FIsTitleCell || Grid() == nullptr) return;
+  TQorFileDBGrid* G = Grid();
+  if (FIsTitleCell || G == nullptr) return;
+  // A character typed into a cell that shows no editor (the focus stayed in it while the window
+  // moved under it) acts on the record the cell shows: the cell becomes current with its editor,
+  // as a click makes it, and the toolkit hands the character on to the editor that has the focus.
+  const auto Holds = [this](const TControl* Editor) { return Editor->Parent() == this && Editor->Visible(); };
+  if (Key >= 0x20 && Key != 0x7F && !Holds(G->InplaceEdit()) && !Holds(G->InplaceComboBox())) {
+    GoToCell();
+    return;
+  }
   if (Key == VK_RETURN)
     EnterKey();
   else

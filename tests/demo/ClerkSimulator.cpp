@@ -787,6 +787,19 @@ class TClerk {
   bool FClosed = false;
 };
 
+// The control that has the keyboard focus, as the trace names it.
+std::string FocusName(QWidget* F) {
+  if (F == nullptr) return "none";
+  auto* Link = dynamic_cast<THostLink*>(F);
+  if (Link == nullptr || Link->Control == nullptr) return F->metaObject()->className();
+  std::string Name = Link->Control->ClassName();
+  if (auto* Cell = dynamic_cast<TGridCell*>(Link->Control))
+    Name += " (" + std::to_string(Cell->Col()) + "," + std::to_string(Cell->Row()) + ")";
+  else if (!Link->Control->Name().empty())
+    Name += " " + Link->Control->Name();
+  return Name;
+}
+
 // ---- Runs, replays and the shortest failing list ------------------------------------------------------
 
 std::vector<TStep> Steps(uint64_t Seed, int Count) {
@@ -833,7 +846,7 @@ TOutcome RunSteps(const std::vector<TStep>& List, const std::string& Name) {
                        : "-",
                    World.Form->QorFileDBEdit1->Text().c_str(),
                    C ? (std::to_string(C->Col()) + "," + std::to_string(C->Row())).c_str() : "none",
-                   F ? F->metaObject()->className() : "none");
+                   FocusName(F).c_str());
     }
     if (!Fault.empty()) return {static_cast<int>(I), Fault};
   }
