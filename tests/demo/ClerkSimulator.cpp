@@ -464,7 +464,7 @@ class TClerk {
     B.State = FW.State();
     B.ShownKey = FW.Form->QorFileDBEdit1->Text();
     B.EngineKey = E.GetActive() == true && B.State != "Insert" ? E.GetFieldValue("CustNo").ToString() : "";
-    TGridInplaceEdit* Ed = FW.Grid()->InplaceEdit();
+    TEdit* Ed = FW.Grid()->InplaceEdit();
     B.EditorCell = Ed->Visible() ? dynamic_cast<TGridCell*>(Ed->Parent()) : nullptr;
     if (B.EditorCell != nullptr) {
       B.EditorText = Ed->Text();
@@ -704,7 +704,7 @@ class TClerk {
     }
 
     // Typing: whole and in order; in a key cell outside "Insert", nothing.
-    TGridInplaceEdit* Ed = FW.Grid()->InplaceEdit();
+    TEdit* Ed = FW.Grid()->InplaceEdit();
     const bool SameRecord = After == "Insert"
                                 ? B.State == "Insert"
                                 : HasRecords && E.GetFieldValue("CustNo").ToString() == B.EngineKey;
