@@ -667,14 +667,15 @@ class TClerk {
       }
       if (std::string Window = CheckWindow(); !Window.empty()) return Window;
     }
-    if (After == "Edit" && HasRecords) {
+    // Keys change only by inserts, confirmed deletes of the record shown and the other program.
+    const std::map<std::string, TRecord> Now = FW.Table();
+    // A record that another program deleted while it was edited can only be cancelled (its post
+    // is refused with a word): the engine's position has moved on from it by then.
+    if (After == "Edit" && HasRecords && Now.count(FW.Form->QorFileDBEdit1->Text())) {
       const std::string Key = E.GetFieldValue("CustNo").ToString();
       if (FW.Form->QorFileDBEdit1->Text() != Key)
         return "the bound edit shows " + FW.Form->QorFileDBEdit1->Text() + " while " + Key + " is edited";
     }
-
-    // Keys change only by inserts, confirmed deletes of the record shown and the other program.
-    const std::map<std::string, TRecord> Now = FW.Table();
     std::vector<std::string> Appeared, Vanished;
     for (const auto& [K, R] : Now)
       if (!B.Table.count(K) && !FOtherKeys.count(K)) Appeared.push_back(K);
