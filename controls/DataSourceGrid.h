@@ -47,6 +47,11 @@ class IDataSourceGrid {
   // record in view when it was.
   virtual void MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
   virtual void KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
+  // After each input in "Browse": when the current row no longer shows the engine's current
+  // record (the engine took in other programs' changes during a quiet move, and the rows moved
+  // under the current cell), the window is redrawn around that record, in the current cell's
+  // row and column, and the current cell gets its editor back.
+  virtual void KeepCurrentRecordShown(IFileDataSet& Engine) = 0;
 
  protected:
   ~IDataSourceGrid() = default;

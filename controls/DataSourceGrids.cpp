@@ -92,3 +92,7 @@ bool TQorFileDataSource::ShowOthersChanges() {
   RefreshNavigators();
   return true;
 }
+
+void TQorFileDataSource::KeepCurrentRecordsShown(IFileDataSet& Engine) {
+  ForEachGrid([&Engine](IDataSourceGrid& G) { G.KeepCurrentRecordShown(Engine); });
+}

@@ -191,7 +191,10 @@ bool TQorFileDataSource::FieldControlsBehind(IFileDataSet& Engine) const {
 void TQorFileDataSource::ShowCurrentRecord() {
   if (FDataSet == nullptr || FDataSet->Engine() == nullptr || !FDataSet->Active()) return;
   IFileDataSet& Engine = *FDataSet->Engine();
-  if (StateIs(Engine, "Browse") && FieldControlsBehind(Engine)) RefreshFieldControls();
+  if (StateIs(Engine, "Browse")) {
+    KeepCurrentRecordsShown(Engine);
+    if (FieldControlsBehind(Engine)) RefreshFieldControls();
+  }
   RefreshNavigators();
 }
 

@@ -85,9 +85,10 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   void RefreshNavigators() override;
   // RefreshControls when a data set is bound and active.
   void RefreshIfActive();
-  // After each of the person's inputs: in "Browse" the bound edits and labels are redrawn when
-  // any of them shows a value other than the current record's, and the navigators follow the
-  // state, whichever way the engine moved (a grid's quiet moves included).
+  // After each of the person's inputs: in "Browse" each grid's current row shows the current
+  // record again (IDataSourceGrid::KeepCurrentRecordShown), the bound edits and labels are
+  // redrawn when any of them shows a value other than the current record's, and the navigators
+  // follow the state, whichever way the engine moved (a grid's quiet moves included).
   void ShowCurrentRecord();
 
   // Grid operations: each walks the registered grids (DataSourceGrids.cpp).
@@ -100,6 +101,7 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   void PrepareGridsForLast();
   void PrepareGridsForPost();
   void SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row);
+  void KeepCurrentRecordsShown(IFileDataSet& Engine);
   // Takes in and shows other programs' changes now (see above); false when that must wait.
   bool ShowOthersChanges();
 

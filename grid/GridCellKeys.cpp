@@ -18,6 +18,26 @@
 
 namespace {
 const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
+
+std::string Utf8Of(char32_t C) {
+  std::string S;
+  if (C < 0x80) {
+    S += static_cast<char>(C);
+  } else if (C < 0x800) {
+    S += static_cast<char>(0xC0 | (C >> 6));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    S += static_cast<char>(0xE0 | (C >> 12));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    S += static_cast<char>(0xF0 | (C >> 18));
+    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  }
+  return S;
+}
 }  // namespace
 
 // The question is asked on the grid's current cell, which holds the editor and what was typed.
@@ -148,12 +168,23 @@ void TGridCell::MoveToRecord(int To, int PreferredRow) {
 void TGridCell::KeyPress(char32_t& Key) {
   TQorFileDBGrid* G = Grid();
   if (FIsTitleCell || G == nullptr) return;
-  // A character typed into a cell that shows no editor (the focus stayed in it while the window
-  // moved under it) acts on the record the cell shows: the cell becomes current with its editor,
-  // as a click makes it, and the toolkit hands the character on to the editor that has the focus.
-  const auto Holds = [this](const TControl* Editor) { return Editor->Parent() == this && Editor->Visible(); };
-  if (Key >= 0x20 && Key != 0x7F && !Holds(G->InplaceEdit()) && !Holds(G->InplaceComboBox())) {
+  // A character typed into a cell that holds the focus without being current (the window moved
+  // under it) acts on the record the cell shows: the cell becomes current with its editor, as a
+  // click makes it, and the character goes into that editor.
+  if (Key >= 0x20 && Key != 0x7F && G->CurrentCell() != this) {
+    const char32_t Typed = Key;
+    Key = 0;
+    TComponentWatch Self(this);
     GoToCell();
+    if (!Self.Alive() || FColumn == nullptr || G->CurrentCell() != this) return;
+    const auto Holds = [this](const TControl* Editor) {
+      return Editor->Parent() == this && Editor->Visible();
+    };
+    if (!Holds(G->InplaceEdit()) && !Holds(G->InplaceComboBox())) return;
+    char32_t Char = Typed;
+    TypeKey(Char);
+    // The editor was just placed with its caret after the cell's text.
+    if (Char != 0) SetEditorText(EditorText() + Utf8Of(Char));
     return;
   }
   if (Key == VK_RETURN)

@@ -46,7 +46,8 @@ void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   } else if (StateIs(Engine, "Browse")) {
     const int Count = Engine.GetRecordCount().ToInteger();
     if (GetRowCount() != Count) {
-      if (FCurrentCell != nullptr && FCurrentCell->Row() >= Count) FCurrentCell = FColumns->GetColumn(0)->GetDataCell(0);
+      if (FCurrentCell != nullptr && FCurrentCell->Row() >= Count)
+        FCurrentCell = FColumns->GetColumn(0)->GetDataCell(0);
       SetRowCount(Count);
     }
   }
@@ -194,7 +195,8 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
     if (FCurrentCell != nullptr && FCurrentCell == FColumns->GetCell(0, 0)) FFollowRecord = true;
   }
   // A key cell takes typing only while its record is inserted.
-  if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceEdit->Parent())) FInplaceEdit->SetReadOnly(Cell->EditorLocked());
+  if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceEdit->Parent()))
+    FInplaceEdit->SetReadOnly(Cell->EditorLocked());
 }
 
 void TQorFileDBGrid::DetachEditorsAfterCancel() {
@@ -329,6 +331,26 @@ void TQorFileDBGrid::KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Chang
   FFollowRecord = false;
 }
 
+// The row's record is told by its number and by its first column's text (the key, in a grid laid
+// out as the table is), as the record window filled them.
+void TQorFileDBGrid::KeepCurrentRecordShown(IFileDataSet& Engine) {
+  if (FCurrentCell == nullptr || FDataSource == nullptr || !StateIs(Engine, "Browse")) return;
+  const int Row = FCurrentCell->Row();
+  TGridCell* First = FColumns->GetCell(0, Row);
+  const std::string Field = First != nullptr ? Trim(First->Column()->DataField()) : std::string();
+  const bool Shown = FindCurrentRecordRow() == Row &&
+                     (Field.empty() || Engine.GetFieldValue(Field).ToString() == First->CellText());
+  if (Shown) return;
+  const int Col = FCurrentCell->Col();
+  // The editor comes back only where the focus was: a click elsewhere keeps its target.
+  const bool Focused = FCurrentCell->HoldsFocus();
+  FDataSource->KeepGridTops();
+  if (TGridCell* Cell = BringRecordIntoView(Engine.GetRecNo().ToInteger(), Col, Row)) {
+    ChangeCurrentCell(Cell);
+    if (Focused) Cell->FocusCell(true);
+  }
+}
+
 // ---- Moving to a record by its position ---------------------------------------------------------
 
 TGridCell* TQorFileDBGrid::BringRecordIntoView(int RecNo, int Col, int PreferredRow) {
@@ -386,12 +408,24 @@ void TQorFileDBGrid::DrivenScroll(TScrollCode Code, int Position) {
   if (From == nullptr) return;
   const int Count = Engine->GetRecordCount().ToInteger();
   switch (Code) {
-    case scLineUp: From->MoveToRecord(From->CellRecNo() - 1, From->Row()); break;
-    case scLineDown: From->MoveToRecord(From->CellRecNo() + 1, From->Row()); break;
-    case scPageUp: From->MoveToRecord(From->CellRecNo() - MaxWindowRows, From->Row()); break;
-    case scPageDown: From->MoveToRecord(From->CellRecNo() + MaxWindowRows, From->Row()); break;
-    case scTop: From->MoveToRecord(1, 0); break;
-    case scBottom: From->MoveToRecord(Count, GetRowCount() - 1); break;
+    case scLineUp:
+      From->MoveToRecord(From->CellRecNo() - 1, From->Row());
+      break;
+    case scLineDown:
+      From->MoveToRecord(From->CellRecNo() + 1, From->Row());
+      break;
+    case scPageUp:
+      From->MoveToRecord(From->CellRecNo() - MaxWindowRows, From->Row());
+      break;
+    case scPageDown:
+      From->MoveToRecord(From->CellRecNo() + MaxWindowRows, From->Row());
+      break;
+    case scTop:
+      From->MoveToRecord(1, 0);
+      break;
+    case scBottom:
+      From->MoveToRecord(Count, GetRowCount() - 1);
+      break;
     case scTrack:
       if (FTrackRow < 0) {
         FTrackRow = FCurrentCell != nullptr ? FCurrentCell->Row() : 0;

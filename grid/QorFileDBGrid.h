@@ -167,6 +167,7 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool EditorOpen() const override;
   void MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) override;
   void KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) override;
+  void KeepCurrentRecordShown(IFileDataSet& Engine) override;
 
   // IPostedGrid
   const TClassInfo& PostedClass() const override { return TQorFileDBGrid::StaticClass(); }

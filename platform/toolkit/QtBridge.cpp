@@ -445,15 +445,6 @@ void TControlBridge::KeyPress(THostLink* L, QWidget* W, QKeyEvent* E, const TBas
     const bool Control = (E->modifiers() & Qt::ControlModifier) != 0;
     std::u32string Out = PressCharacters(C, W, E->text(), Control, Changed, Alive);
     if (!Alive || Live(L) == nullptr) return;
-    // The handler gave the focus to a control inside this one (a grid cell to its editor): the
-    // key goes on to that control, after this one (held until the handler is done).
-    QWidget* Focus = QApplication::focusWidget();
-    if (!KeyHandled && !Changed && Focus != nullptr && Focus != W && W->isAncestorOf(Focus)) {
-      QKeyEvent Copy(E->type(), E->key(), E->modifiers(), E->text(), E->isAutoRepeat(), E->count());
-      QCoreApplication::sendEvent(Focus, &Copy);
-      E->accept();
-      return;
-    }
     if (!KeyHandled && !Changed) {
       Base(E);
       // The platform hands keys a widget ignores (Enter in an edit) to the parent widget; here a

@@ -29,6 +29,7 @@ class TGridStub : public TObject, public IDataSourceGrid {
   bool EditorOpen() const override { return false; }
   void MarkWindowStart(IFileDataSet&, IOthersChanges&) override { Add("MarkWindowStart"); }
   void KeepWindowStart(IFileDataSet&, IOthersChanges&) override { Add("KeepWindowStart"); }
+  void KeepCurrentRecordShown(IFileDataSet&) override {}
 
   int Row = -1;
 

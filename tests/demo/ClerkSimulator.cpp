@@ -848,6 +848,14 @@ TOutcome RunSteps(const std::vector<TStep>& List, const std::string& Name) {
                    World.Form->QorFileDBEdit1->Text().c_str(),
                    C ? (std::to_string(C->Col()) + "," + std::to_string(C->Row())).c_str() : "none",
                    FocusName(F).c_str());
+      if (EnvNumber("QF_CLERK_TRACE", 0) > 1) {
+        std::string Rows;
+        for (int R = 0; R < World.Grid()->GetRowCount(); ++R)
+          Rows += (R ? "|" : "") + World.Cell(0, R)->CellText() + "@" +
+                  std::to_string(World.Cell(0, R)->CellRecNo());
+        std::fprintf(stderr, "     rows %s; engine at %d of %d\n", Rows.c_str(), E.GetRecNo().ToInteger(),
+                     E.GetRecordCount().ToInteger());
+      }
     }
     if (!Fault.empty()) return {static_cast<int>(I), Fault};
   }
@@ -908,6 +916,8 @@ TEST(ClerkSimulator, EveryInvariantHoldsThroughARandomClerksDay) {
   std::printf("clerk simulator: seed %llu, %d steps in %.1f s\n", static_cast<unsigned long long>(Seed),
               O.FailedAt >= 0 ? O.FailedAt + 1 : static_cast<int>(List.size()), Seconds);
   if (O.FailedAt < 0) return;
+  std::fprintf(stderr, "seed %llu fails at step %d: %s; looking for a shorter list of steps\n",
+               static_cast<unsigned long long>(Seed), O.FailedAt + 1, O.Fault.c_str());
   std::vector<TStep> Failing(List.begin(), List.begin() + O.FailedAt + 1);
   const std::vector<TStep> Short =
       Shorten(Failing, static_cast<double>(EnvNumber("QF_CLERK_SHORTEN_SECONDS", 120)));
