@@ -830,6 +830,8 @@ TOutcome RunSteps(const std::vector<TStep>& List, const std::string& Name) {
   static const bool Trace = EnvNumber("QF_CLERK_TRACE", 0) != 0;
   for (size_t I = 0; I < List.size(); ++I) {
     if (Trace) std::fprintf(stderr, "step %zu: %s\n", I + 1, Describe(List[I]).c_str());
+    // A long run says how far it got.
+    if (I > 0 && I % 10000 == 0) std::fprintf(stderr, "clerk simulator: %zu steps, every invariant held\n", I);
     std::string Fault;
     try {
       Fault = Clerk.Run(List[I]);
