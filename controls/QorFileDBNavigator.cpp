@@ -38,8 +38,7 @@ const TClassInfo& TQorFileDBNavigator::StaticClass() {
     using C = TQorFileDBNavigator;
     TClassInfo I{"TQorFileDBNavigator", &TPanel::StaticClass(), {}, {}, {}};
     I.Props.push_back(BoolProperty<C>("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete));
-    I.Props.push_back(
-        ComponentProperty<C, TQorFileDataSource>("DataSource", &C::DataSource, &C::SetDataSource));
+    I.Props.push_back(ComponentProperty<C, TQorFileDataSource>("DataSource", &C::DataSource, &C::SetDataSource));
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
       I.Props.push_back(PersistentProperty<C>(std::string("Btn") + ButtonPlaces[B].Prop + "Pic",
@@ -48,8 +47,7 @@ const TClassInfo& TQorFileDBNavigator::StaticClass() {
     for (int B = 0; B < NavButtonCount; ++B) {
       const auto Which = static_cast<TNavButton>(B);
       I.Props.push_back(StringProperty<C>(
-          std::string("Btn") + ButtonPlaces[B].Prop + "Caption",
-          [Which](C& N) { return N.BtnCaption(Which); },
+          std::string("Btn") + ButtonPlaces[B].Prop + "Caption", [Which](C& N) { return N.BtnCaption(Which); },
           [Which](C& N, const std::string& V) { N.SetBtnCaption(Which, V); }));
     }
     I.Props.push_back(EventProperty<C>("OnBeforeNavBtnClick", &C::OnBeforeNavBtnClick));
@@ -126,8 +124,7 @@ void TQorFileDBNavigator::SetButtonsEnabled(bool First, bool Prior, bool Next, b
 // ---- Button actions ----------------------------------------------------------------------------
 
 bool TQorFileDBNavigator::Bound() const {
-  return FDataSource != nullptr && FDataSource->DataSet() != nullptr &&
-         FDataSource->DataSet()->Engine() != nullptr;
+  return FDataSource != nullptr && FDataSource->DataSet() != nullptr && FDataSource->DataSet()->Engine() != nullptr;
 }
 
 IFileDataSet& TQorFileDBNavigator::Engine() const { return *FDataSource->DataSet()->Engine(); }
@@ -157,49 +154,42 @@ void TQorFileDBNavigator::Run(TNavButton Which, const char* Name, void (TQorFile
 }
 
 void TQorFileDBNavigator::BtnFirstClick(TObject*) {
-  Run(
-      nbFirst, "First", &TQorFileDataSource::PrepareGridsForFirst, [](IFileDataSet& E) { E.First(); }, true);
+  Run(nbFirst, "First", &TQorFileDataSource::PrepareGridsForFirst, [](IFileDataSet& E) { E.First(); }, true);
 }
 
 void TQorFileDBNavigator::BtnPriorClick(TObject*) {
-  Run(
-      nbPrior, "Prior", &TQorFileDataSource::PrepareGridsForPrior, [](IFileDataSet& E) { E.Prior(); }, true);
+  Run(nbPrior, "Prior", &TQorFileDataSource::PrepareGridsForPrior, [](IFileDataSet& E) { E.Prior(); }, true);
 }
 
 void TQorFileDBNavigator::BtnNextClick(TObject*) {
-  Run(
-      nbNext, "Next", &TQorFileDataSource::PrepareGridsForNext, [](IFileDataSet& E) { E.Next(); }, true);
+  Run(nbNext, "Next", &TQorFileDataSource::PrepareGridsForNext, [](IFileDataSet& E) { E.Next(); }, true);
 }
 
 void TQorFileDBNavigator::BtnLastClick(TObject*) {
-  Run(
-      nbLast, "Last", &TQorFileDataSource::PrepareGridsForLast, [](IFileDataSet& E) { E.Last(); }, true);
+  Run(nbLast, "Last", &TQorFileDataSource::PrepareGridsForLast, [](IFileDataSet& E) { E.Last(); }, true);
 }
 
 void TQorFileDBNavigator::BtnAddClick(TObject*) {
-  Run(
-      nbAdd, "Add", nullptr, [](IFileDataSet& E) { E.Insert(); }, false);
+  Run(nbAdd, "Add", nullptr, [](IFileDataSet& E) { E.Insert(); }, false);
 }
 
 // A record that another user changed since it was shown is not edited over its old values: the
 // clerk is told, the stored values are taken in and shown, and Edit is pressed again on them.
 void TQorFileDBNavigator::BtnEditClick(TObject*) {
-  Run(
-      nbEdit, "Edit", nullptr,
-      [this](IFileDataSet& E) {
-        if (E.IsRecordChanged() == false) {
-          E.Edit();
-          return;
-        }
-        MessageDlg(ChangedByOtherUser, mtInformation, mbOKOnly);
-        if (!Bound()) return;
-        const int Count = E.GetResyncCount().ToInteger();
-        for (int I = 0; I < Count; ++I) E.ResyncStep();
-        FDataSource->KeepGridTops();
-        FDataSource->RefreshControls();
-        FDataSource->RefreshNavigators();
-      },
-      false);
+  const auto EditStored = [this](IFileDataSet& E) {
+    if (E.IsRecordChanged() == false) {
+      E.Edit();
+      return;
+    }
+    MessageDlg(ChangedByOtherUser, mtInformation, mbOKOnly);
+    if (!Bound()) return;
+    const int Count = E.GetResyncCount().ToInteger();
+    for (int I = 0; I < Count; ++I) E.ResyncStep();
+    FDataSource->KeepGridTops();
+    FDataSource->RefreshControls();
+    FDataSource->RefreshNavigators();
+  };
+  Run(nbEdit, "Edit", nullptr, EditStored, false);
 }
 
 void TQorFileDBNavigator::BtnDeleteClick(TObject*) {
@@ -216,11 +206,9 @@ void TQorFileDBNavigator::BtnQueryClick(TObject*) { Run(nbQuery, "Query", nullpt
 
 void TQorFileDBNavigator::BtnSaveClick(TObject*) {
   // Whether the engine stored the record is not looked at: its notifications redraw either way.
-  Run(
-      nbSave, "Post", &TQorFileDataSource::PrepareGridsForPost, [](IFileDataSet& E) { E.Post(); }, false);
+  Run(nbSave, "Post", &TQorFileDataSource::PrepareGridsForPost, [](IFileDataSet& E) { E.Post(); }, false);
 }
 
 void TQorFileDBNavigator::BtnCancelClick(TObject*) {
-  Run(
-      nbCancel, "Cancel", nullptr, [](IFileDataSet& E) { E.Cancel(); }, false);
+  Run(nbCancel, "Cancel", nullptr, [](IFileDataSet& E) { E.Cancel(); }, false);
 }

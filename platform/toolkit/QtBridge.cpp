@@ -1,3 +1,5 @@
+#include "platform/toolkit/QtBridge_p.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 
 #include "platform/toolkit/Menus.h"
-#include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/SysUtils.h"
 
 // ---- Platform application -----------------------------------------------------------------------
@@ -45,9 +46,7 @@ bool OwnsQtApplication() { return GOwnsApp; }
 
 // ---- Conversions --------------------------------------------------------------------------------
 
-QString ToQString(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
+QString ToQString(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 std::string FromQString(const QString& S) { return S.toUtf8().toStdString(); }
 
@@ -56,35 +55,22 @@ QColor ToQColor(TColor Color) {
     EnsureQtApplication();
     QPalette P = QApplication::palette();
     switch (Color) {
-      case clWindow:
-        return P.color(QPalette::Base);
+      case clWindow: return P.color(QPalette::Base);
       case clWindowText:
       case clMenuText:
-      case clCaptionText:
-        return P.color(QPalette::WindowText);
-      case clBtnText:
-        return P.color(QPalette::ButtonText);
-      case clHighlight:
-        return P.color(QPalette::Highlight);
-      case clHighlightText:
-        return P.color(QPalette::HighlightedText);
-      case clBtnShadow:
-        return P.color(QPalette::Dark);
-      case clBtnHighlight:
-        return P.color(QPalette::Light);
-      case cl3DDkShadow:
-        return P.color(QPalette::Shadow);
-      case cl3DLight:
-        return P.color(QPalette::Midlight);
-      case clGrayText:
-        return P.color(QPalette::Disabled, QPalette::Text);
-      case clInfoBk:
-        return P.color(QPalette::ToolTipBase);
-      case clInfoText:
-        return P.color(QPalette::ToolTipText);
+      case clCaptionText: return P.color(QPalette::WindowText);
+      case clBtnText: return P.color(QPalette::ButtonText);
+      case clHighlight: return P.color(QPalette::Highlight);
+      case clHighlightText: return P.color(QPalette::HighlightedText);
+      case clBtnShadow: return P.color(QPalette::Dark);
+      case clBtnHighlight: return P.color(QPalette::Light);
+      case cl3DDkShadow: return P.color(QPalette::Shadow);
+      case cl3DLight: return P.color(QPalette::Midlight);
+      case clGrayText: return P.color(QPalette::Disabled, QPalette::Text);
+      case clInfoBk: return P.color(QPalette::ToolTipBase);
+      case clInfoText: return P.color(QPalette::ToolTipText);
       case clBtnFace:
-      default:
-        return P.color(QPalette::Button);
+      default: return P.color(QPalette::Button);
     }
   }
   return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
@@ -146,130 +132,78 @@ uint16_t QtKeyToVK(int K, Qt::KeyboardModifiers Modifiers) {
   if ((Modifiers & Qt::KeypadModifier) != 0) {
     if (K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<uint16_t>(VK_NUMPAD0 + (K - Qt::Key_0));
     switch (K) {
-      case Qt::Key_Asterisk:
-        return VK_MULTIPLY;
-      case Qt::Key_Plus:
-        return VK_ADD;
-      case Qt::Key_Minus:
-        return VK_SUBTRACT;
-      case Qt::Key_Period:
-        return VK_DECIMAL;
-      case Qt::Key_Slash:
-        return VK_DIVIDE;
-      default:
-        break;
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Period: return VK_DECIMAL;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
     }
   }
   if (K >= Qt::Key_A && K <= Qt::Key_Z) return static_cast<uint16_t>(K);
   if (K >= Qt::Key_0 && K <= Qt::Key_9) return static_cast<uint16_t>(K);
   if (K >= Qt::Key_F1 && K <= Qt::Key_F24) return static_cast<uint16_t>(VK_F1 + (K - Qt::Key_F1));
   switch (K) {
-    case Qt::Key_Backspace:
-      return VK_BACK;
+    case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return VK_TAB;
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return VK_RETURN;
-    case Qt::Key_Shift:
-      return VK_SHIFT;
-    case Qt::Key_Control:
-      return VK_CONTROL;
-    case Qt::Key_Alt:
-      return VK_MENU;
-    case Qt::Key_Pause:
-      return VK_PAUSE;
-    case Qt::Key_CapsLock:
-      return VK_CAPITAL;
-    case Qt::Key_Escape:
-      return VK_ESCAPE;
-    case Qt::Key_Space:
-      return VK_SPACE;
-    case Qt::Key_PageUp:
-      return VK_PRIOR;
-    case Qt::Key_PageDown:
-      return VK_NEXT;
-    case Qt::Key_End:
-      return VK_END;
-    case Qt::Key_Home:
-      return VK_HOME;
-    case Qt::Key_Left:
-      return VK_LEFT;
-    case Qt::Key_Up:
-      return VK_UP;
-    case Qt::Key_Right:
-      return VK_RIGHT;
-    case Qt::Key_Down:
-      return VK_DOWN;
-    case Qt::Key_Print:
-      return VK_SNAPSHOT;
-    case Qt::Key_Insert:
-      return VK_INSERT;
-    case Qt::Key_Delete:
-      return VK_DELETE;
-    case Qt::Key_Menu:
-      return VK_APPS;
-    case Qt::Key_NumLock:
-      return VK_NUMLOCK;
-    case Qt::Key_ScrollLock:
-      return VK_SCROLL;
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
     // Punctuation by the key it sits on in the usual layout.
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-      return 186;
+    case Qt::Key_Colon: return 186;
     case Qt::Key_Equal:
-    case Qt::Key_Plus:
-      return 187;
+    case Qt::Key_Plus: return 187;
     case Qt::Key_Comma:
-    case Qt::Key_Less:
-      return 188;
+    case Qt::Key_Less: return 188;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-      return 189;
+    case Qt::Key_Underscore: return 189;
     case Qt::Key_Period:
-    case Qt::Key_Greater:
-      return 190;
+    case Qt::Key_Greater: return 190;
     case Qt::Key_Slash:
-    case Qt::Key_Question:
-      return 191;
+    case Qt::Key_Question: return 191;
     case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-      return 192;
+    case Qt::Key_AsciiTilde: return 192;
     case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-      return 219;
+    case Qt::Key_BraceLeft: return 219;
     case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-      return 220;
+    case Qt::Key_Bar: return 220;
     case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-      return 221;
+    case Qt::Key_BraceRight: return 221;
     case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-      return 222;
-    case Qt::Key_Exclam:
-      return '1';
-    case Qt::Key_At:
-      return '2';
-    case Qt::Key_NumberSign:
-      return '3';
-    case Qt::Key_Dollar:
-      return '4';
-    case Qt::Key_Percent:
-      return '5';
-    case Qt::Key_AsciiCircum:
-      return '6';
-    case Qt::Key_Ampersand:
-      return '7';
-    case Qt::Key_Asterisk:
-      return '8';
-    case Qt::Key_ParenLeft:
-      return '9';
-    case Qt::Key_ParenRight:
-      return '0';
-    default:
-      return 0;
+    case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    default: return 0;
   }
 }
 
@@ -286,8 +220,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 
 int CharPosToQt(const QString& S, int CharPos) {
   int Pos = 0;
-  for (int C = 0; C < CharPos && Pos < S.size(); ++C)
-    Pos += (S.at(Pos).isHighSurrogate() && Pos + 1 < S.size()) ? 2 : 1;
+  for (int C = 0; C < CharPos && Pos < S.size(); ++C) Pos += (S.at(Pos).isHighSurrogate() && Pos + 1 < S.size()) ? 2 : 1;
   return Pos;
 }
 
@@ -305,8 +238,7 @@ class TMaxLengthValidator : public QValidator {
  public:
   TMaxLengthValidator(QLineEdit* Edit, const int* MaxLength) : QValidator(Edit), FMaxLength(MaxLength) {
     FLength = Edit->text().toUcs4().size();
-    QObject::connect(Edit, &QLineEdit::textChanged, this,
-                     [this](const QString& T) { FLength = T.toUcs4().size(); });
+    QObject::connect(Edit, &QLineEdit::textChanged, this, [this](const QString& T) { FLength = T.toUcs4().size(); });
   }
   State validate(QString& Input, int&) const override {
     int Max = *FMaxLength;
@@ -378,16 +310,11 @@ QString FromU32(const std::u32string& S) {
 int QtKeyForChar(const std::u32string& Text) {
   if (Text.size() != 1) return Qt::Key_unknown;
   switch (Text[0]) {
-    case 13:
-      return Qt::Key_Return;
-    case 8:
-      return Qt::Key_Backspace;
-    case 27:
-      return Qt::Key_Escape;
-    case 9:
-      return Qt::Key_Tab;
-    default:
-      return Qt::Key_unknown;
+    case 13: return Qt::Key_Return;
+    case 8: return Qt::Key_Backspace;
+    case 27: return Qt::Key_Escape;
+    case 9: return Qt::Key_Tab;
+    default: return Qt::Key_unknown;
   }
 }
 
@@ -703,9 +630,7 @@ bool IsTabNavigationKey(const QKeyEvent* E) {
 }
 }  // namespace
 
-TControlBridge::TTabKeyScope::TTabKeyScope(QKeyEvent* E) : Outer(Active) {
-  Active = Active || IsTabNavigationKey(E);
-}
+TControlBridge::TTabKeyScope::TTabKeyScope(QKeyEvent* E) : Outer(Active) { Active = Active || IsTabNavigationKey(E); }
 
 bool TControlBridge::TabKey(THostLink* L, QKeyEvent* E) {
   const Qt::KeyboardModifiers Mods = E->modifiers();

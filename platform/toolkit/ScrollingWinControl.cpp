@@ -52,8 +52,7 @@ class TWheelToControl : public QObject {
     const int Delta = Wheel->angleDelta().y();
     GateInput(static_cast<QWidget*>(Watched), E, [&] {
       if (Delta != 0)
-        GuardCall(
-            [&] { FControl->DoMouseWheel(ShiftStateOf(Wheel->modifiers(), Wheel->buttons()), Delta, 0, 0); });
+        GuardCall([&] { FControl->DoMouseWheel(ShiftStateOf(Wheel->modifiers(), Wheel->buttons()), Delta, 0, 0); });
       return true;
     });
     return true;
@@ -96,8 +95,8 @@ class TDrivenScrollBar : public QScrollBar {
   void LetGo() {
     if (!isSliderDown() && repeatAction() == SliderNoAction) return;
     setRepeatAction(SliderNoAction);
-    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QScrollBar::mouseReleaseEvent(&Release);
   }
 
@@ -129,20 +128,13 @@ void RaiseOverChildren(QScrollBar* Bar) {
 
 TScrollCode ScrollCodeOf(int Action) {
   switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return scLineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return scLineDown;
-    case QAbstractSlider::SliderPageStepSub:
-      return scPageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-      return scPageDown;
-    case QAbstractSlider::SliderToMinimum:
-      return scTop;
-    case QAbstractSlider::SliderToMaximum:
-      return scBottom;
-    default:
-      return scTrack;
+    case QAbstractSlider::SliderSingleStepSub: return scLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return scLineDown;
+    case QAbstractSlider::SliderPageStepSub: return scPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return scPageDown;
+    case QAbstractSlider::SliderToMinimum: return scTop;
+    case QAbstractSlider::SliderToMaximum: return scBottom;
+    default: return scTrack;
   }
 }
 
@@ -232,8 +224,7 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
   QObject::connect(Bar, &QAbstractSlider::actionTriggered, Bar, [this, Bar, Tell](int Action) {
     if (Action == QAbstractSlider::SliderNoAction) return;
     Tell(ScrollCodeOf(Action), Bar->sliderPosition());
-    if ((ComponentState() & csDestroying) == 0)
-      Bar->setSliderPosition(Bar->isSliderDown() ? Bar->sliderPosition() : FDrivenScrollBar->FPosition);
+    if ((ComponentState() & csDestroying) == 0) Bar->setSliderPosition(Bar->isSliderDown() ? Bar->sliderPosition() : FDrivenScrollBar->FPosition);
   });
   QObject::connect(Bar, &QAbstractSlider::sliderReleased, Bar, [this, Bar, Tell] {
     Tell(scPosition, Bar->sliderPosition());
@@ -244,8 +235,7 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
 TScrollingWinControl::~TScrollingWinControl() { Destroying(); }
 
 int TScrollingWinControl::ClientWidth() const {
-  const int Bars = (FVertScrollBar && FVertScrollBar->FShown ? 1 : 0) +
-                   (FDrivenScrollBar && FDrivenScrollBar->FShown ? 1 : 0);
+  const int Bars = (FVertScrollBar && FVertScrollBar->FShown ? 1 : 0) + (FDrivenScrollBar && FDrivenScrollBar->FShown ? 1 : 0);
   return TWinControl::ClientWidth() - Bars * BarExtent();
 }
 
@@ -337,9 +327,8 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
     X += C->Left();
     Y += C->Top();
   }
-  TRect R =
-      Rect(X - FHorzScrollBar->FMargin, Y - FVertScrollBar->FMargin,
-           X + AControl->Width() + FHorzScrollBar->FMargin, Y + AControl->Height() + FVertScrollBar->FMargin);
+  TRect R = Rect(X - FHorzScrollBar->FMargin, Y - FVertScrollBar->FMargin,
+                 X + AControl->Width() + FHorzScrollBar->FMargin, Y + AControl->Height() + FVertScrollBar->FMargin);
   if (R.Left < 0) {
     FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
   } else if (R.Right > ClientWidth()) {

@@ -1,8 +1,9 @@
 // Columns and the cells they own: creation defaults, display names, the geometry of title and
 // data cells, what each property writer does to the cells at once, Assign, deletion, and what a
 // cell holds (its text, record numbers and title flag).
-#include "platform/toolkit/SysUtils.h"
 #include "tests/grid/GridFixture.h"
+
+#include "platform/toolkit/SysUtils.h"
 
 namespace {
 
@@ -134,13 +135,12 @@ TEST_F(GridColumnsTest, WidthWritesFitsAndShifts) {
     const char* Places2;
   };
   const Case Cases[] = {
-      {"ColumnWidth of the middle column", [](GridColumnsTest& T) { T.Col(1)->SetColumnWidth(100); },
-       "64,100,64", "5,64|5,64", "69,100|69,100", "169,64|169,64"},
+      {"ColumnWidth of the middle column", [](GridColumnsTest& T) { T.Col(1)->SetColumnWidth(100); }, "64,100,64",
+       "5,64|5,64", "69,100|69,100", "169,64|169,64"},
       {"no bound on ColumnWidth", [](GridColumnsTest& T) { T.Col(0)->SetColumnWidth(7000); }, "7000,64,64",
        "5,7000|5,7000", "7005,64|7005,64", "7069,64|7069,64"},
-      {"FitColumnWidth caps at 6000 and moves nothing",
-       [](GridColumnsTest& T) { T.Col(0)->FitColumnWidth(9000); }, "6000,64,64", "5,64|5,64", "69,64|69,64",
-       "133,64|133,64"},
+      {"FitColumnWidth caps at 6000 and moves nothing", [](GridColumnsTest& T) { T.Col(0)->FitColumnWidth(9000); },
+       "6000,64,64", "5,64|5,64", "69,64|69,64", "133,64|133,64"},
       {"FitColumnWidth never narrows", [](GridColumnsTest& T) { T.Col(0)->FitColumnWidth(10); }, "64,64,64",
        "5,64|5,64", "69,64|69,64", "133,64|133,64"},
       {"FitColumnWidth widens the value only", [](GridColumnsTest& T) { T.Col(2)->FitColumnWidth(90); },
@@ -154,9 +154,8 @@ TEST_F(GridColumnsTest, WidthWritesFitsAndShifts) {
       {"ShiftFollowingColumns moves only the later columns",
        [](GridColumnsTest& T) { T.Col(0)->ShiftFollowingColumns(7); }, "64,64,64", "5,64|5,64", "76,64|76,64",
        "140,64|140,64"},
-      {"ShiftFollowingColumns of the last column",
-       [](GridColumnsTest& T) { T.Col(2)->ShiftFollowingColumns(7); }, "64,64,64", "5,64|5,64", "69,64|69,64",
-       "133,64|133,64"},
+      {"ShiftFollowingColumns of the last column", [](GridColumnsTest& T) { T.Col(2)->ShiftFollowingColumns(7); },
+       "64,64,64", "5,64|5,64", "69,64|69,64", "133,64|133,64"},
       {"SetCellsWidth sets the data cells only", [](GridColumnsTest& T) { T.Col(1)->SetCellsWidth(90); },
        "64,64,64", "5,64|5,64", "69,64|69,90", "133,64|133,64"},
   };

@@ -1,8 +1,9 @@
 // The grid control: its creation defaults, the column build from the engine's fields (with the
 // whole engine conversation), writing DataSource, the row operations, the popup menu, removal
 // notices and the order in which a grid frees its editors and cells.
-#include "platform/toolkit/Menus.h"
 #include "tests/grid/GridFixture.h"
+
+#include "platform/toolkit/Menus.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ TEST_F(GridControlTest, ANewGridHasItsDefaults) {
   EXPECT_FALSE(G->FollowRecord());
   EXPECT_EQ(G->DataSource(), nullptr);
   EXPECT_EQ(G->PopUpMenu(), nullptr);
-  for (TControl* Editor :
-       {static_cast<TControl*>(G->InplaceEdit()), static_cast<TControl*>(G->InplaceComboBox()),
-        static_cast<TControl*>(G->EllipsisButton())}) {
+  for (TControl* Editor : {static_cast<TControl*>(G->InplaceEdit()), static_cast<TControl*>(G->InplaceComboBox()),
+                           static_cast<TControl*>(G->EllipsisButton())}) {
     EXPECT_EQ(Editor->Owner(), nullptr);
     EXPECT_EQ(Editor->Parent(), nullptr);
   }
@@ -117,9 +117,8 @@ TEST_F(GridControlTest, AnOpenDataSetGetsTenRowsAndARedraw) {
   // The redraw that follows is the record window's (its steps are tested with the window).
   EXPECT_EQ(Trace.substr(Build.size(), 36), "GetState;GetState;GetActive;GetRecNo");
   EXPECT_EQ(Grid->GetRowCount(), 10);
-  EXPECT_EQ(ColumnTexts(1),
-            "Company#8|Company#9|Company#10|Company#11|Company#12|Company#13|Company#14|"
-            "Company#15|Company#16|Company#17");
+  EXPECT_EQ(ColumnTexts(1), "Company#8|Company#9|Company#10|Company#11|Company#12|Company#13|Company#14|"
+                            "Company#15|Company#16|Company#17");
   EXPECT_EQ(Col(0)->ColumnColor(), 11002362);
   EXPECT_TRUE(Col(0)->UseColumnColor());
   EXPECT_TRUE(DS->Active());
@@ -200,9 +199,8 @@ TEST_F(GridControlTest, StoredColumnsAreKeptThroughTheBuildAndAChangeOfDataSourc
   EXPECT_EQ(Trace.find("GetFieldCount"), std::string::npos);
   EXPECT_EQ(Titles(), "Name/Company");
   EXPECT_EQ(Col(0)->ColumnWidth(), 150);
-  EXPECT_EQ(ColumnTexts(0),
-            "Company#1|Company#2|Company#3|Company#4|Company#5|Company#6|Company#7|Company#8|"
-            "Company#9|Company#10");
+  EXPECT_EQ(ColumnTexts(0), "Company#1|Company#2|Company#3|Company#4|Company#5|Company#6|Company#7|Company#8|"
+                            "Company#9|Company#10");
 
   // At run time another data source keeps the columns; the old one forgets the grid.
   auto* Other = new TQorFileDataSource(Form.get());
@@ -255,8 +253,7 @@ TEST_F(GridControlTest, SetRowCountClearsEveryCellUnlessTheCountStays) {
     int From, To;
     bool Cleared;
   };
-  for (const Case& C :
-       {Case{3, 3, false}, Case{3, 5, true}, Case{5, 2, true}, Case{3, 0, true}, Case{0, 0, false}}) {
+  for (const Case& C : {Case{3, 3, false}, Case{3, 5, true}, Case{5, 2, true}, Case{3, 0, true}, Case{0, 0, false}}) {
     Grid->SetRowCount(0);
     Grid->SetRowCount(C.From);
     Fill();
@@ -389,9 +386,7 @@ class GridPopupTest : public GridControlTest {
     Parent->Add(Item);
     return Item;
   }
-  void RightClick(int X, int Y) {
-    QTest::mouseClick(WidgetOf(Grid), Qt::RightButton, Qt::NoModifier, QPoint(X, Y));
-  }
+  void RightClick(int X, int Y) { QTest::mouseClick(WidgetOf(Grid), Qt::RightButton, Qt::NoModifier, QPoint(X, Y)); }
   std::string At(int X, int Y) const {
     const TPoint P = Grid->ClientToScreen(TPoint{X, Y});
     return "popup(" + std::to_string(P.X) + "," + std::to_string(P.Y) + ");";
@@ -476,8 +471,7 @@ TEST_F(GridControlTest, ACellThatGoesWithAnEditorInsideLeavesTheEditorToTheGrid)
   ASSERT_EQ(Grid->InplaceEdit()->Parent(), Cell(1, 1));
   ASSERT_EQ(Grid->EllipsisButton()->Parent(), Cell(1, 1));
   Grid->Columns()->Delete(1);
-  for (TControl* Editor :
-       {static_cast<TControl*>(Grid->InplaceEdit()), static_cast<TControl*>(Grid->EllipsisButton())}) {
+  for (TControl* Editor : {static_cast<TControl*>(Grid->InplaceEdit()), static_cast<TControl*>(Grid->EllipsisButton())}) {
     EXPECT_EQ(Editor->Parent(), nullptr);
     EXPECT_FALSE(Editor->Visible());
   }

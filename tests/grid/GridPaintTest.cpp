@@ -1,11 +1,12 @@
 // Cells painting themselves, read back from rendered pixels offscreen: the background rules of
 // data cells, the silver frame, where texts and titles start for each alignment, and the widths
 // that painting changes (a data text wider than its column, a title wider than its cell).
+#include "tests/grid/GridFixture.h"
+
 #include <QImage>
 #include <QPixmap>
-#include <cstdlib>
 
-#include "tests/grid/GridFixture.h"
+#include <cstdlib>
 
 namespace {
 
@@ -48,8 +49,7 @@ TEST_F(GridPaintTest, DataCellBackgroundFollowsTheRulesInOrder) {
   for (int C = 0; C < 2; ++C)
     for (int R = 0; R < 6; ++R) {
       const QImage Image = Render(Cell(C, R));
-      EXPECT_EQ(Image.pixelColor(Image.width() / 2, Image.height() / 2), Rgb(Expected[C][R]))
-          << C << "," << R;
+      EXPECT_EQ(Image.pixelColor(Image.width() / 2, Image.height() / 2), Rgb(Expected[C][R])) << C << "," << R;
       EXPECT_TRUE(Plain(Image, Rgb(Expected[C][R]))) << "an empty cell is only filled: " << C << "," << R;
       EXPECT_EQ(Image.pixelColor(0, 0), Rgb(12632256)) << "silver frame " << C << "," << R;
       EXPECT_EQ(Image.pixelColor(Image.width() - 1, Image.height() - 1), Rgb(12632256)) << C << "," << R;

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 
@@ -32,8 +33,7 @@ class GridRealEngineTest : public ::testing::Test {
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Folder);
     fs::create_directories(Folder);
-    std::ofstream(Folder / "customer.SFD")
-        << "table customer\nfield CustNo 8 key\nfield Company 40\nfield City 20\n";
+    std::ofstream(Folder / "customer.SFD") << "table customer\nfield CustNo 8 key\nfield Company 40\nfield City 20\n";
     CoInitialize();
     RegisterRecordEngine();
   }
@@ -172,8 +172,7 @@ TEST_F(GridRealEngineTest, InsertOpensTheInsertRowAndCancelDropsIt) {
   EXPECT_EQ(Grid->InplaceEdit()->Parent(), Grid->Columns()->GetCell(0, 0));
   EXPECT_TRUE(Grid->InplaceEdit()->Visible());
   EXPECT_EQ(Grid->EditRow(), 0);
-  EXPECT_EQ(Grid->Columns()->GetCell(0, 9)->CellText(), "1024")
-      << "rows 1 to 9 end with the record before the last";
+  EXPECT_EQ(Grid->Columns()->GetCell(0, 9)->CellText(), "1024") << "rows 1 to 9 end with the record before the last";
 
   Click(nbCancel);
   EXPECT_EQ(DS->Engine()->GetState().ToString(), "Browse");

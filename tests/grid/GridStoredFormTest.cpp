@@ -26,9 +26,8 @@ class TGridForm : public TForm {
                   std::function<void(TColumnItem*, TGridCell*)>([this](TColumnItem* Column, TGridCell*) {
                     Seen += "button:" + Column->Title() + ";";
                   }));
-    PublishMethod("Grid1GridPopUpMenuClick",
-                  std::function<void(TObject*, std::string)>(
-                      [this](TObject*, std::string Caption) { Seen += "menu:" + Caption + ";"; }));
+    PublishMethod("Grid1GridPopUpMenuClick", std::function<void(TObject*, std::string)>(
+                                                 [this](TObject*, std::string Caption) { Seen += "menu:" + Caption + ";"; }));
   }
   std::string Seen;
 };
@@ -189,10 +188,9 @@ TEST(GridPublishedProperties, EachClassPublishesItsOwnPropertiesInOrder) {
   EXPECT_EQ(Own(TQorFileDBGrid::StaticClass()),
             "Align,Font,Color,TabStop,TabOrder,DataSource,Columns,IsReadOnly,RecordFocusColor,KeyFieldColor,"
             "PopUpMenu,OnGridPopUpMenuClick");
-  EXPECT_EQ(
-      Own(TColumnItem::StaticClass()),
-      "ImeName,ColumnWidth,ColumnAlign,ColumnColor,UseColumnColor,Title,TitleAlign,TitleColor,EditStyle,"
-      "PickList,DataField,CellBtnPressed,CellComboBoxSelected,CellGetValue,CellPickListInit");
+  EXPECT_EQ(Own(TColumnItem::StaticClass()),
+            "ImeName,ColumnWidth,ColumnAlign,ColumnColor,UseColumnColor,Title,TitleAlign,TitleColor,EditStyle,"
+            "PickList,DataField,CellBtnPressed,CellComboBoxSelected,CellGetValue,CellPickListInit");
   EXPECT_EQ(Own(TGridCell::StaticClass()), "IsTitleCell,IsModify,Col,Row");
 }
 

@@ -1,8 +1,9 @@
 // The record window on the recording fake engine: which records the rows show under each rule
 // for the window's start, the row count, the insert row, read-only grids, filtered views, the
 // requests that the movers leave for the next redraw, and two grids kept in step.
-#include "controls/QorFileDBNavigator.h"
 #include "tests/grid/GridFixture.h"
+
+#include "controls/QorFileDBNavigator.h"
 
 namespace {
 
@@ -199,10 +200,8 @@ TEST_F(GridWindowTest, InsertWithFewRecordsOpensAnEmptyRowAboveThemAndCancelDrop
   // (Placing the editor in the key cell asks for its size and whether it takes input, then the
   // state change makes it take input.)
   const std::string Opening =
-      "Insert;GetState;GetState;GetState;GetActive;GetState;GetActive;FieldExists(CustNo);GetFieldSize("
-      "CustNo);"
-      "GetActive;"
-      "GetDataReadOnly;GetActive;IsKeyField(CustNo);GetState;GetState;GetActive;GetDataReadOnly;GetActive;"
+      "Insert;GetState;GetState;GetState;GetActive;GetState;GetActive;FieldExists(CustNo);GetFieldSize(CustNo);"
+      "GetActive;GetDataReadOnly;GetActive;IsKeyField(CustNo);GetState;GetState;GetActive;GetDataReadOnly;GetActive;"
       "IsKeyField(CustNo);GetState;GetOrderByDesc;GetFiltered;";
   EXPECT_EQ(Trace.substr(0, Opening.size()), Opening) << Trace;
   EXPECT_EQ(Trace.find("GotoRecNo"), Trace.find("GotoRecNo(1)")) << "the first move is the fill's";
@@ -256,9 +255,7 @@ TEST_F(GridWindowTest, AReadOnlyGridIgnoresTheInsert) {
   Grid->SetIsReadOnly(true);
   Bound(25, 17);
   E.Insert();
-  EXPECT_EQ(
-      T.Take(),
-      "Insert;GetState;GetState;GetState;GetState;GetOrderByDesc;GetFiltered;GetState;GetState;GetState");
+  EXPECT_EQ(T.Take(), "Insert;GetState;GetState;GetState;GetState;GetOrderByDesc;GetFiltered;GetState;GetState;GetState");
   EXPECT_EQ(Grid->GetRowCount(), 10);
   EXPECT_EQ(ColumnTexts(0), Records(8, 17));
   EXPECT_EQ(Grid->InplaceEdit()->Parent(), nullptr);
@@ -275,12 +272,12 @@ TEST_F(GridWindowTest, PrepareForNextOrPriorResetsTheTopOnlyAtTheWindowsEdge) {
     const char* State;
     bool Reset;
   };
-  for (const Case& C :
-       {Case{"Next", 9, "Browse", true}, Case{"Next", 5, "Browse", false}, Case{"Next", 0, "Browse", false},
-        Case{"Next", -1, "Browse", true}, Case{"Prior", 0, "Browse", true}, Case{"Prior", 9, "Browse", false},
-        Case{"Prior", -1, "Browse", true}, Case{"Next", 9, "Edit", false}, Case{"First", 4, "Browse", true},
-        Case{"Last", 4, "Browse", true}, Case{"Post", 4, "Browse", true}, Case{"Post", 4, "Insert", true},
-        Case{"Post", 4, "Edit", false}}) {
+  for (const Case& C : {Case{"Next", 9, "Browse", true}, Case{"Next", 5, "Browse", false}, Case{"Next", 0, "Browse", false},
+                        Case{"Next", -1, "Browse", true}, Case{"Prior", 0, "Browse", true},
+                        Case{"Prior", 9, "Browse", false}, Case{"Prior", -1, "Browse", true},
+                        Case{"Next", 9, "Edit", false}, Case{"First", 4, "Browse", true},
+                        Case{"Last", 4, "Browse", true}, Case{"Post", 4, "Browse", true},
+                        Case{"Post", 4, "Insert", true}, Case{"Post", 4, "Edit", false}}) {
     Grid->SetTopRecNo(8);
     Grid->MarkEdgeMove();
     Grid->SetCurrentCell(C.CurrentRow >= 0 ? Cell(0, C.CurrentRow) : nullptr);
@@ -291,8 +288,7 @@ TEST_F(GridWindowTest, PrepareForNextOrPriorResetsTheTopOnlyAtTheWindowsEdge) {
     if (Move == "First") Source->PrepareGridsForFirst();
     if (Move == "Last") Source->PrepareGridsForLast();
     if (Move == "Post") Source->PrepareGridsForPost();
-    EXPECT_EQ(Grid->TopRecNo(), C.Reset ? -1 : 8)
-        << Move << " from row " << C.CurrentRow << " in " << C.State;
+    EXPECT_EQ(Grid->TopRecNo(), C.Reset ? -1 : 8) << Move << " from row " << C.CurrentRow << " in " << C.State;
     EXPECT_TRUE(Grid->FollowRecord()) << Move;
     EXPECT_FALSE(Grid->EdgeMove()) << Move;
   }
@@ -319,13 +315,11 @@ TEST_F(GridWindowTest, NavigatorNextRedrawsTheWholeWindowAroundTheNewRecord) {
   const std::string Navigators = "GetState;GetState;GetDataReadOnly;GetBof;GetEof;GetState;GetState";
   // Marks, the engine's Next, its data-changed handler (tops reset, navigators, redraw), then the
   // navigator's own recompute. The redraw's moves report nothing back.
-  EXPECT_EQ(
-      T.Take(),
-      "Next;GetOrderByDesc;GetFiltered;" + Navigators +
-          ";GetState;GetState;GetActive;GetRecNo;GetRecordCount;GetRecordCount;GetState;GetRecordCount;" +
-          Repeat("StepPrior", 2) + ";GetRecNo;GetState;" +
-          Repeat("GetFiltered;GetRecNo;GetFieldValue(CustNo);StepNext", 3) +
-          ";GetRecordCount;GotoRecNo(2);GetRecNo;GetRecNo;" + Navigators);
+  EXPECT_EQ(T.Take(), "Next;GetOrderByDesc;GetFiltered;" + Navigators +
+                          ";GetState;GetState;GetActive;GetRecNo;GetRecordCount;GetRecordCount;GetState;GetRecordCount;" +
+                          Repeat("StepPrior", 2) + ";GetRecNo;GetState;" +
+                          Repeat("GetFiltered;GetRecNo;GetFieldValue(CustNo);StepNext", 3) +
+                          ";GetRecordCount;GotoRecNo(2);GetRecNo;GetRecNo;" + Navigators);
   EXPECT_EQ(ColumnTexts(0), Records(1, 3));
   EXPECT_EQ(Grid->CurrentCell(), Cell(0, 1));
   EXPECT_FALSE(Grid->FollowRecord());
@@ -372,10 +366,8 @@ TEST_F(TwoGridsTest, TheOtherGridTakesOverTheCellPosition) {
     bool Edge, AtTop, AtBottom;
     const char* Repainted;
   };
-  for (const Case& C : {Case{4, false, false, false, "0.4 0.6 1.4 1.6 2.4 2.6"},
-                        Case{1, false, false, false, "0.1 0.6 1.1 1.6 2.1 2.6"},
-                        Case{9, true, false, true, "0.6 0.9 1.6 1.9 2.6 2.9"},
-                        Case{0, true, true, false, "0.0 0.6 1.0 1.6 2.0 2.6"},
+  for (const Case& C : {Case{4, false, false, false, "0.4 0.6 1.4 1.6 2.4 2.6"}, Case{1, false, false, false, "0.1 0.6 1.1 1.6 2.1 2.6"},
+                        Case{9, true, false, true, "0.6 0.9 1.6 1.9 2.6 2.9"}, Case{0, true, true, false, "0.0 0.6 1.0 1.6 2.0 2.6"},
                         Case{-1, true, true, false, "0.0 0.6 1.0 1.6 2.0 2.6"}}) {
     Other->SetTopRecNo(8);
     Other->SetCurrentAtTop(false);
