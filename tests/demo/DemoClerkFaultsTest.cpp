@@ -686,3 +686,59 @@ TEST_F(DemoClerkFaultsTest, EscapeTwiceInTheOnlyRowOfAnEmptyTableGivesTheInsertU
   EXPECT_TRUE(StoredKeys().empty());
   EXPECT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
 }
+
+// A quick typist or a bar-code scanner: 200 characters arrive with no pause between them (all
+// queued before the program handles the first) or 1, 10, 30 and 50 ms apart, while the first of
+// them starts the record's edit. They arrive whole and in order in a company cell of a browsed
+// record (40 characters at a time, its field's size), and 40 of them in the insert row's key cell
+// and in the bound CustNo edit after Insert (8 at a time).
+TEST_F(DemoClerkFaultsTest, EveryCharacterArrivesInTheOrderTypedWhateverTheSpeed) {
+  const QString Typed = [] {
+    QString S;
+    const QString Alphabet = QString::fromUtf8("abcdefghijklmnopqrstuvwxyz0123456789中文");
+    for (int I = 0; I < 200; ++I) S += Alphabet[(I * 7 + I / 38) % Alphabet.size()];
+    return S;
+  }();
+  // Each chunk goes to whatever has the focus, as the keyboard sends it.
+  const auto TypeChunk = [](const QString& Chunk, int DelayMs) {
+    for (QChar Ch : Chunk) {
+      QWidget* To = QApplication::focusWidget();
+      ASSERT_NE(To, nullptr);
+      QCoreApplication::postEvent(
+          To, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Ch)));
+      QCoreApplication::postEvent(
+          To, new QKeyEvent(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(Ch)));
+      if (DelayMs > 0) QTest::qWait(DelayMs);
+    }
+    QCoreApplication::processEvents();
+  };
+  for (const int DelayMs : {0, 1, 10, 30, 50}) {
+    SCOPED_TRACE("keys " + std::to_string(DelayMs) + " ms apart");
+    // A browsed record's company, emptied first (which starts the edit), then filled chunk by chunk.
+    for (int At = 0; At < Typed.size(); At += 40) {
+      ClickCell(1, 2);
+      Grid()->InplaceEdit()->SetText("");
+      QTest::keyClick(EditWidget(), Qt::Key_Backspace);
+      TypeChunk(Typed.mid(At, 40), DelayMs);
+      EXPECT_EQ(QString::fromStdString(Editor()), Typed.mid(At, 40));
+      Form->QorFileDBNavigator1->BtnCancelClick(nullptr);
+    }
+    // The insert row's key cell.
+    for (int At = 0; At < 40; At += 8) {
+      ClickNavigator(nbAdd);
+      ASSERT_EQ(State(), "Insert");
+      TypeChunk(Typed.mid(At, 8), DelayMs);
+      EXPECT_EQ(QString::fromStdString(Editor()), Typed.mid(At, 8));
+      ClickNavigator(nbCancel);
+    }
+    // The bound edit of the key after Insert.
+    for (int At = 0; At < 40; At += 8) {
+      ClickNavigator(nbAdd);
+      Form->QorFileDBEdit1->SetFocus();
+      TypeChunk(Typed.mid(At, 8), DelayMs);
+      EXPECT_EQ(QString::fromStdString(Shown()), Typed.mid(At, 8));
+      ClickNavigator(nbCancel);
+    }
+  }
+  EXPECT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
+}
