@@ -1,5 +1,4 @@
-// One input at a time (see InputGate_p.h).
-#include <QAbstractSlider>
+// One input of the person's at a time (GateInput in QtBridge_p.h says what it guarantees).
 #include <QApplication>
 #include <deque>
 #include <memory>
