@@ -68,3 +68,8 @@ bool TGridAccessibleTable::CurrentCell(int& Slot, int& Col) const {
   Col = Cell->Column()->Index();
   return true;
 }
+
+bool TGridAccessibleTable::ShownCellEditable(int Slot, int Col) const {
+  const auto* Cell = dynamic_cast<const TGridCell*>(ShownCellControl(Slot, Col));
+  return Cell != nullptr && !Cell->EditorLocked();
+}

@@ -28,6 +28,8 @@ class TGridAccessibleTable : public TAccessibleTable {
   std::string ShownCellText(int Slot, int Col) const override;
   TRect ShownCellRect(int Slot, int Col) const override;
   TControl* ShownCellControl(int Slot, int Col) const override;
+  // A cell takes typing unless the grid, the data or (outside "Insert") its key field is read-only.
+  bool ShownCellEditable(int Slot, int Col) const override;
   bool CurrentCell(int& Slot, int& Col) const override;
 
  private:

@@ -280,6 +280,8 @@ class TTableCellAccessible : public QAccessibleInterface,
     S.selectable = true;
     S.focusable = true;
     S.selected = isSelected();
+    S.editable = Tab->ShownCellEditable(Slot, Col);
+    S.readOnly = !S.editable;
     int CurSlot, CurCol;
     S.focused =
         Tab->CurrentCell(CurSlot, CurCol) && CurSlot == Slot && CurCol == Col && FocusWithin(FTable.data());

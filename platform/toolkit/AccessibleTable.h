@@ -41,4 +41,6 @@ class TAccessibleTable {
   virtual TControl* ShownCellControl(int Slot, int Col) const = 0;
   // The current cell; false when there is none.
   virtual bool CurrentCell(int& Slot, int& Col) const = 0;
+  // Whether the person can change the cell's text (reported as editable, otherwise read-only).
+  virtual bool ShownCellEditable(int Slot, int Col) const { return false; }
 };
