@@ -198,3 +198,28 @@ TEST_F(GridAccessibilityTest, TheEditorsAreNamedAfterTheirColumn) {
 }
 
 }  // namespace
+
+// A screen reader hears whether a cell takes typing: a key cell only while its record is inserted,
+// no cell of a read-only grid or of read-only data.
+TEST_F(GridAccessibilityTest, ACellIsReadOnlyWhereItTakesNoTyping) {
+  Shown(25, 1);
+  QAccessibleTableInterface* T = Table();
+  ASSERT_NE(T, nullptr);
+  const auto Editable = [T](int Row, int Col) {
+    const QAccessible::State S = T->cellAt(Row, Col)->state();
+    EXPECT_NE(S.editable, S.readOnly);
+    return static_cast<bool>(S.editable);
+  };
+  EXPECT_FALSE(Editable(0, 0)) << "the key in Browse";
+  EXPECT_TRUE(Editable(0, 1));
+  E.State = "Edit";
+  EXPECT_FALSE(Editable(0, 0)) << "the key while the record is edited";
+  E.State = "Insert";
+  EXPECT_TRUE(Editable(0, 0)) << "the key of a record being inserted";
+  E.State = "Browse";
+  Grid->SetIsReadOnly(true);
+  EXPECT_FALSE(Editable(0, 1));
+  Grid->SetIsReadOnly(false);
+  E.DataReadOnly = true;
+  EXPECT_FALSE(Editable(0, 1));
+}
