@@ -288,17 +288,7 @@ class TWorld {
  public:
   explicit TWorld(const std::string& Name) {
     Folder = fs::temp_directory_path() / ("qf_clerk_" + std::to_string(::getpid()) + "_" + Name);
-    fs::remove_all(Folder);
-    fs::create_directories(Folder);
-    const fs::path Run = QF_DEMO_RUN_DIR;
-    fs::copy_file(Run / "customer.SFD", Folder / "customer.SFD");
-    if (const char* Data = std::getenv("QF_DEMO_DATA"); Data && std::string(Data) == "postgresql")
-      PointSchemaAtServer(Folder / "customer.SFD");
-    fs::copy(Run / "DBDEMOS", Folder / "DBDEMOS", fs::copy_options::recursive);
-    Previous = fs::current_path();
-    fs::current_path(Folder);
-    static const bool Registered = (RegisterDemoClasses(), true);
-    (void)Registered;
+    Previous = EnterDemoFolder(Folder);
     FPrevious = ExchangeDialogService(std::unique_ptr<IDialogService>(Dialogs = new TClerkDialogs));
     Start();
     QTest::mouseClick(WidgetOf(Form->Button1), Qt::LeftButton);

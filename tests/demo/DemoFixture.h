@@ -63,6 +63,26 @@ inline int FilteredCount(const std::vector<std::string>& Numbers) {
 
 inline int AsNumber(const std::string& S) { return std::stoi(S); }
 
+inline void PointSchemaAtServer(const fs::path& SchemaFile);
+
+// A fresh Folder holding a copy of the demo's run folder (customer.SFD, pointed at the test server
+// with QF_DEMO_DATA=postgresql, and DBDEMOS), made the current folder as the program expects;
+// gives the folder that was current before. The demo's classes are registered once.
+inline fs::path EnterDemoFolder(const fs::path& Folder) {
+  fs::remove_all(Folder);
+  fs::create_directories(Folder);
+  const fs::path Run = QF_DEMO_RUN_DIR;
+  fs::copy_file(Run / "customer.SFD", Folder / "customer.SFD");
+  if (const char* Data = std::getenv("QF_DEMO_DATA"); Data && std::string(Data) == "postgresql")
+    PointSchemaAtServer(Folder / "customer.SFD");
+  fs::copy(Run / "DBDEMOS", Folder / "DBDEMOS", fs::copy_options::recursive);
+  fs::path Previous = fs::current_path();
+  fs::current_path(Folder);
+  static const bool Registered = (RegisterDemoClasses(), true);
+  (void)Registered;
+  return Previous;
+}
+
 // Replaces the schema's data line with one naming the test server, on a schema of this test.
 inline void PointSchemaAtServer(const fs::path& SchemaFile) {
   try {
@@ -98,17 +118,7 @@ class DemoFixture : public ::testing::Test {
     Folder = fs::temp_directory_path() /
              ("qf_demo_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Folder);
-    fs::create_directories(Folder);
-    const fs::path Run = QF_DEMO_RUN_DIR;
-    fs::copy_file(Run / "customer.SFD", Folder / "customer.SFD");
-    if (const char* Data = std::getenv("QF_DEMO_DATA"); Data && std::string(Data) == "postgresql")
-      PointSchemaAtServer(Folder / "customer.SFD");
-    fs::copy(Run / "DBDEMOS", Folder / "DBDEMOS", fs::copy_options::recursive);
-    Previous = fs::current_path();
-    fs::current_path(Folder);
-    static const bool Registered = (RegisterDemoClasses(), true);
-    (void)Registered;
+    Previous = EnterDemoFolder(Folder);
     Numbers = CsvCustomerNumbers();
   }
   ~DemoFixture() override {
