@@ -44,25 +44,6 @@ class TOpenDialogService : public TRecordingDialogService {
   std::function<void()> WhileOpen;
 };
 
-QScrollBar* RecordBar(TQorFileDBGrid* G) {
-  return WidgetOf(G)->findChild<QScrollBar*>("qf_dbar", Qt::FindDirectChildrenOnly);
-}
-
-// The centre of an arrow, the thumb or the track of a scroll bar.
-QPoint CentreOf(QScrollBar* Bar, QStyle::SubControl Piece) {
-  QStyleOptionSlider Option;
-  Option.initFrom(Bar);
-  Option.orientation = Bar->orientation();
-  Option.minimum = Bar->minimum();
-  Option.maximum = Bar->maximum();
-  Option.sliderPosition = Bar->sliderPosition();
-  Option.sliderValue = Bar->value();
-  Option.singleStep = Bar->singleStep();
-  Option.pageStep = Bar->pageStep();
-  Option.subControls = QStyle::SC_All;
-  return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, Piece, Bar).center();
-}
-
 QWheelEvent* WheelTurn(QWidget* Over, int Notches) {
   return new QWheelEvent(QPointF(6, 6), Over->mapToGlobal(QPointF(6, 6)), QPoint(), QPoint(0, 120 * Notches),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -226,7 +207,7 @@ TEST_F(DemoClerkFaultsTest, HoldingTheRecordBarsArrowAsksOnceAndStepsOnce) {
   Type("Q");
   ASSERT_EQ(State(), "Edit");
   Dialogs->Answers.push_back(mrYes);
-  const QPoint Arrow = CentreOf(Bar, QStyle::SC_ScrollBarAddLine);
+  const QPoint Arrow = PartOf(Bar, QStyle::SC_ScrollBarAddLine);
   QTest::mousePress(Bar, Qt::LeftButton, Qt::NoModifier, Arrow);
   QTest::qWait(700);  // past the bar's repeat delay
   EXPECT_EQ(Dialogs->Trace(), SaveQuestion);

@@ -15,26 +15,6 @@
 
 namespace {
 
-QScrollBar* RecordBar(TQorFileDBGrid* G) {
-  return WidgetOf(G)->findChild<QScrollBar*>("qf_dbar", Qt::FindDirectChildrenOnly);
-}
-
-// The centre of a part of the bar (the thumb, an arrow, the track beside the thumb).
-QPoint PartOf(QScrollBar* Bar, QStyle::SubControl Part) {
-  QStyleOptionSlider Option;
-  Option.initFrom(Bar);
-  Option.orientation = Bar->orientation();
-  Option.minimum = Bar->minimum();
-  Option.maximum = Bar->maximum();
-  Option.sliderPosition = Bar->sliderPosition();
-  Option.sliderValue = Bar->value();
-  Option.singleStep = Bar->singleStep();
-  Option.pageStep = Bar->pageStep();
-  Option.upsideDown = Bar->invertedAppearance();
-  Option.subControls = QStyle::SC_All;
-  return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, Part, Bar).center();
-}
-
 void Mouse(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {
   QMouseEvent E(Type, QPointF(At), W->mapToGlobal(QPointF(At)), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                 Held, Qt::NoModifier);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -12,6 +15,27 @@
 #include "grid/GridCell.h"
 #include "grid/GridEditors.h"
 #include "tests/demo/DemoFixture.h"
+
+// The grid's record bar, and the centre of one of its parts (the thumb, an arrow, the track beside
+// the thumb).
+inline QScrollBar* RecordBar(TQorFileDBGrid* G) {
+  return WidgetOf(G)->findChild<QScrollBar*>("qf_dbar", Qt::FindDirectChildrenOnly);
+}
+
+inline QPoint PartOf(QScrollBar* Bar, QStyle::SubControl Part) {
+  QStyleOptionSlider Option;
+  Option.initFrom(Bar);
+  Option.orientation = Bar->orientation();
+  Option.minimum = Bar->minimum();
+  Option.maximum = Bar->maximum();
+  Option.sliderPosition = Bar->sliderPosition();
+  Option.sliderValue = Bar->value();
+  Option.singleStep = Bar->singleStep();
+  Option.pageStep = Bar->pageStep();
+  Option.upsideDown = Bar->invertedAppearance();
+  Option.subControls = QStyle::SC_All;
+  return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, Part, Bar).center();
+}
 
 class DemoGridFixture : public DemoFixture {
  protected:
