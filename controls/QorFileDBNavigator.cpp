@@ -118,7 +118,61 @@ void TQorFileDBNavigator::SetBtnCaption(TNavButton Which, const std::string& Val
 void TQorFileDBNavigator::SetButtonsEnabled(bool First, bool Prior, bool Next, bool Last, bool Add, bool Edit,
                                             bool Delete, bool Query, bool Save, bool Cancel) {
   const bool Flags[NavButtonCount] = {First, Prior, Next, Last, Add, Edit, Delete, Query, Save, Cancel};
+  // Left to the platform, the focus of a button being disabled would pass to the next enabled one
+  // (Insert after Last, Post after Insert), where the clerk's next Space would act. It goes to the
+  // button of the same move that does nothing at this end (Next after Last, Prior after First),
+  // or else to the navigator itself, where keys press nothing.
+  for (int B = 0; B < NavButtonCount; ++B) {
+    if (Flags[B] || !FButtons[static_cast<size_t>(B)]->Focused()) continue;
+    const int Same = B == nbLast ? nbNext : B == nbFirst ? nbPrior : -1;
+    if (Same >= 0 && Flags[Same]) {
+      FButtons[static_cast<size_t>(Same)]->SetEnabled(true);
+      if (FButtons[static_cast<size_t>(Same)]->CanFocus()) FButtons[static_cast<size_t>(Same)]->SetFocus();
+    } else if (CanFocus()) {
+      FFocusFrom = B;
+      SetFocus();
+    }
+  }
   for (int B = 0; B < NavButtonCount; ++B) FButtons[static_cast<size_t>(B)]->SetEnabled(Flags[B]);
+}
+
+void TQorFileDBNavigator::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TPanel::KeyDown(Key, Shift);
+  const bool Left = Key == VK_LEFT || Key == VK_UP;
+  if (!Left && Key != VK_RIGHT && Key != VK_DOWN) return;
+  Key = 0;
+  // From the button that had the focus, or from the end the arrow points away from.
+  const int From = FFocusFrom >= 0 ? FFocusFrom : Left ? NavButtonCount : -1;
+  for (int B = From + (Left ? -1 : 1); B >= 0 && B < NavButtonCount; B += Left ? -1 : 1) {
+    TNavBtn* Btn = FButtons[static_cast<size_t>(B)];
+    if (Btn->CanFocus()) {
+      Btn->SetFocus();
+      return;
+    }
+  }
+}
+
+void TQorFileDBNavigator::Paint() {
+  TPanel::Paint();
+  if (!Focused()) return;
+  TCanvas* C = Canvas();
+  TRect R = ClientRect();
+  R = TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+  C->Brush()->SetColor(clHighlight);
+  C->FrameRect(R);
+}
+
+std::string TQorFileDBNavigator::AccessibleName() const { return "Navigator"; }
+
+void TQorFileDBNavigator::DoEnter() {
+  TPanel::DoEnter();
+  Invalidate();
+}
+
+void TQorFileDBNavigator::DoExit() {
+  TPanel::DoExit();
+  FFocusFrom = -1;
+  Invalidate();
 }
 
 // ---- Button actions ----------------------------------------------------------------------------

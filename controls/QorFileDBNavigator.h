@@ -16,6 +16,11 @@
 // "Post", "Cancel") whatever the captions say. The buttons' enabled states are set by the data
 // source (SetButtonsEnabled); redraws after Insert, Edit, Delete, Post and Cancel come from the
 // engine's notifications to the data set.
+//
+// A button that is disabled while it holds the keyboard focus (Last pressed by Space, say) hands
+// the focus to the navigator itself, not to the next button, so that a repeated Space or Enter
+// presses nothing; there the arrows go on to the nearest enabled button and a frame shows the
+// focus.
 #pragma once
 
 #include <array>
@@ -73,9 +78,18 @@ class TQorFileDBNavigator : public TPanel {
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  void Paint() override;
+  // "Navigator": its caption is blank.
+  std::string AccessibleName() const override;
+
  protected:
   // The height stays 31; nothing else happens (no OnResize, the buttons keep their places).
   void Resize() override;
+  // With the focus on the navigator: Left and Up focus the nearest enabled button to the left,
+  // Right and Down the nearest one to the right; nothing else is pressed.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void DoEnter() override;
+  void DoExit() override;
 
  private:
   bool Bound() const;
@@ -88,4 +102,5 @@ class TQorFileDBNavigator : public TPanel {
   std::array<TNavBtn*, NavButtonCount> FButtons{};
   bool FConfirmDelete = true;
   TQorFileDataSource* FDataSource = nullptr;
+  int FFocusFrom = -1;  // the button that handed the focus to the navigator, while it holds it
 };

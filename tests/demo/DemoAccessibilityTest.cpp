@@ -101,7 +101,7 @@ TEST_F(DemoAccessibilityTest, TheBottomPanelReadsInTabOrderWithTheKeyLinkedToIts
   for (int I = 0; I < Panel->childCount(); ++I) Names.push_back(Read(Panel->child(I)));
   // The navigator comes first in the form's tab order, then the key edit; the labels stand where
   // the layout puts them, the key's label just before it.
-  EXPECT_EQ(Names, (std::vector<std::string>{"", "Record Count : ", Total(), "CustNo", "CustNo"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"Navigator", "Record Count : ", Total(), "CustNo", "CustNo"}));
   EXPECT_EQ(Panel->child(0)->object(), WidgetOf(Form->QorFileDBNavigator1));
 
   QAccessibleInterface* Key = QAccessible::queryAccessibleInterface(WidgetOf(Form->QorFileDBEdit1));

@@ -622,6 +622,41 @@ TEST_F(DemoClerkFaultsTest, NavigatorEditOverAnotherProgramsChangeShowsTheStored
   EXPECT_EQ(StoredByOther(CustNo, "Company"), "Renamed Elsewhere!");
 }
 
+// ---- A navigator button that disables itself --------------------------------------------------
+
+// Space on Last (or First) moves there and disables the button under the keyboard; the focus goes
+// to Next (Prior), which does nothing at that end, so that a second Space, as a clerk gives it to
+// make sure, presses nothing. Space on Edit leaves the focus on the navigator: a second Space
+// does not post the record. Arrows from there reach the nearest enabled button.
+TEST_F(DemoClerkFaultsTest, ASecondSpaceOnAButtonThatDisabledItselfPressesNothing) {
+  struct TCase {
+    TNavButton From, Pressed;
+    QWidget* Focus;
+    std::string State, Key;
+  };
+  TQorFileDBNavigator* Nav = Form->QorFileDBNavigator1;
+  const auto Widget = [Nav](TNavButton B) { return WidgetOf(Nav->Button(B)); };
+  for (const TCase& Case : {TCase{nbFirst, nbLast, Widget(nbNext), "Browse", View.back()},
+                            TCase{nbLast, nbFirst, Widget(nbPrior), "Browse", View.front()},
+                            TCase{nbLast, nbEdit, WidgetOf(Nav), "Edit", View.back()}}) {
+    SCOPED_TRACE(Nav->BtnCaption(Case.Pressed));
+    ClickNavigator(Case.From);
+    Nav->Button(Case.Pressed)->SetFocus();
+    for (int Press = 0; Press < 3; ++Press) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Case.Focus);
+    EXPECT_EQ(State(), Case.State);
+    EXPECT_EQ(Shown(), Case.Key);
+    EXPECT_EQ(Count(), Total());
+    EXPECT_EQ(Dialogs->Count(), 0) << Dialogs->Trace();
+    EXPECT_EQ(StoredKeys(), SampleKeys());
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), Widget(nbSave));
+  ClickNavigator(nbCancel);
+  EXPECT_EQ(State(), "Browse");
+}
+
 // ---- Escape in the last row ---------------------------------------------------------------------
 
 // Typing into the window's last row, then Escape to put the text back and Escape to cancel: the
