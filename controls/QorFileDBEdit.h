@@ -18,8 +18,9 @@
 // Keys are never changed by editing a record (the before-post walk skips key fields in "Edit"),
 // so an edit bound to a key field takes no input at all while a stored record is shown, in
 // "Browse" as in "Edit": a typed key would otherwise vanish at the post or the next move without
-// a word. Whether the edit is locked is asked of the engine anew at every key and mouse press
-// that could change the text; in "Insert" the new record's key is typed.
+// a word. Whether the edit is locked is asked of the engine anew at every change of the record
+// state and every key and mouse press that could change the text; in "Insert" the new record's
+// key is typed.
 #pragma once
 
 #include <string>
@@ -70,12 +71,15 @@ class TQorFileDBEdit : public TEdit, public IPostedEdit {
   void DoBeforeSetData(const std::string& OldValue, std::string& NewValue) override;
   void DoAfterSetData(const std::string& FieldValue) override;
 
+  // Locks the edit's input while KeyFieldLocked holds, unlocks it otherwise; a locked edit is
+  // read-only to the platform (and so to assistive technology). The data source calls it at each
+  // change of the record state, the edit itself at each key and mouse press.
+  void UpdateKeyFieldLock();
+
  private:
   // True when the active engine shows or edits a stored record ("Browse" or "Edit") and
   // DataField names a key field.
   bool KeyFieldLocked(IFileDataSet& Engine) const;
-  // Locks the edit's input while KeyFieldLocked holds, unlocks it otherwise.
-  void UpdateKeyFieldLock();
 
   TQorFileDataSource* FDataSource = nullptr;
   TQorFileDbControlFieldStr FDataField;

@@ -2,6 +2,7 @@
 
 #include "controls/QorFileDataSource.h"
 #include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/TypInfo.h"
 
 namespace {
@@ -162,7 +163,7 @@ void TQorFileDBNavigator::Paint() {
   C->FrameRect(R);
 }
 
-std::string TQorFileDBNavigator::AccessibleName() const { return "Navigator"; }
+std::string TQorFileDBNavigator::AccessibleName() const { return Tr("Navigator"); }
 
 void TQorFileDBNavigator::DoEnter() {
   TPanel::DoEnter();

@@ -79,7 +79,7 @@ class TQorFileDBNavigator : public TPanel {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   void Paint() override;
-  // "Navigator": its caption is blank.
+  // "Navigator" in the program's language: its caption is blank.
   std::string AccessibleName() const override;
 
  protected:

@@ -224,6 +224,8 @@ void TQorFileDataSource::RefreshNavigators() {
   IFileDataSet& Engine = *FDataSet->Engine();
   const int Count = FControlList->Count();
   for (int I = 0; I < Count; ++I) {
+    // A key edit takes typing only while a record is inserted; it says so whatever the state.
+    if (auto* Edit = Exactly<TQorFileDBEdit>(EntryAt(I))) Edit->UpdateKeyFieldLock();
     auto* Nav = Exactly<TQorFileDBNavigator>(EntryAt(I));
     if (Nav == nullptr) continue;
     if (StateIs(Engine, "InActive"))

@@ -81,7 +81,8 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   void RefreshControls() override;
   // Redraws the bound edits and labels only, also while a record is inserted.
   void RefreshFieldControls();
-  // Recomputes every navigator's buttons from the state, read-only flag and first/last flags.
+  // Recomputes every navigator's buttons from the state, read-only flag and first/last flags, and
+  // whether each bound edit takes typing (a key edit only while a record is inserted).
   void RefreshNavigators() override;
   // RefreshControls when a data set is bound and active.
   void RefreshIfActive();

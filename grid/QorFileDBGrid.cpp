@@ -10,6 +10,7 @@
 #include "grid/GridCell.h"
 #include "grid/GridEditors.h"
 #include "platform/toolkit/ControlProps.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
 
@@ -90,6 +91,7 @@ TQorFileDBGrid::TQorFileDBGrid(TComponent* AOwner) : TScrollingWinControl(AOwner
   FCurrentAtTop = false;
   FCurrentAtBottom = false;
   DrivenScrollBar()->SetVisible(true);
+  DrivenScrollBar()->SetAccessibleName(Tr("Records"));
 }
 
 TQorFileDBGrid::~TQorFileDBGrid() {

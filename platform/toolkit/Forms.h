@@ -62,6 +62,9 @@ class TControlScrollBar : public TPersistent {
   int PageSize() const { return FPage; }
   // A driven bar's extent (0 .. Max, Max >= 0), thumb size (Page, at least 1) and thumb place.
   void SetScrollInfo(int Max, int Page, int Position);
+  // What assistive technology calls the bar (a bar has no caption of its own); empty by default.
+  std::string AccessibleName() const { return FAccessibleName; }
+  void SetAccessibleName(const std::string& Value);
 
  private:
   friend class TScrollingWinControl;
@@ -78,6 +81,7 @@ class TControlScrollBar : public TPersistent {
   int FIncrement = 8;
   int FMargin = 0;
   bool FVisible = true;
+  std::string FAccessibleName;
   bool FShown = false;
 };
 

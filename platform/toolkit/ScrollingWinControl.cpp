@@ -183,6 +183,11 @@ void TControlScrollBar::SetVisible(bool Value) {
 
 bool TControlScrollBar::IsScrollBarVisible() const { return FShown; }
 
+void TControlScrollBar::SetAccessibleName(const std::string& Value) {
+  FAccessibleName = Value;
+  if (QScrollBar* Bar = BarWidget(FControl, *this)) Bar->setAccessibleName(ToQString(Value));
+}
+
 // ---- TScrollingWinControl -----------------------------------------------------------------------
 
 const TClassInfo& TScrollingWinControl::StaticClass() {

@@ -98,7 +98,8 @@ TEST_F(NavigatorTest, InsertReportsTheStateChangeThenTheDataChangeWhichEmptiesTh
   Nav->Button(nbAdd)->Click();
   // The engine reports the new state (navigators, grid state), then the data change: the grid's
   // window is reset and every control redrawn, which in state "Insert" empties the edit.
-  const std::string InsertNav = "GetState;GetState;GetState;GetState";
+  // The navigators' buttons, then whether the edit takes typing.
+  const std::string InsertNav = "GetState;GetState;GetState;GetState;GetActive;GetState;GetState";
   EXPECT_EQ(T.Take(), "before(Add@4);Insert;" + InsertNav + ";grid.UpdateGridState;GetOrderByDesc;GetFiltered;grid.ResetTop;" +
                           InsertNav + ";GetState;grid.RefreshGridWindow;GetState;after(Add@4)");
   EXPECT_EQ(Edit->Text(), "");

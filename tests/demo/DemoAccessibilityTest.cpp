@@ -4,6 +4,7 @@
 // showing after a horizontal scroll) and the bottom panel in reading order with the key edit
 // linked to its label.
 #include <QAccessible>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,41 @@ TEST_F(DemoAccessibilityTest, TheBottomPanelReadsInTabOrderWithTheKeyLinkedToIts
   const auto Named = Label->relations(QAccessible::Labelled);
   ASSERT_EQ(Named.size(), 1);
   EXPECT_EQ(Named[0].first, Key);
+}
+
+// The key edit says it is read-only while it refuses typing and editable while it takes it; the
+// record bar is named and tells where the window stands among the records.
+TEST_F(DemoAccessibilityTest, StatesTellWhatTakesInput) {
+  Start();
+  Import();
+  QAccessibleInterface* Key = QAccessible::queryAccessibleInterface(WidgetOf(Form->QorFileDBEdit1));
+  const auto Takes = [Key] {
+    const QAccessible::State S = Key->state();
+    return S.readOnly ? std::string("read-only") : S.editable ? "editable" : "neither";
+  };
+  EXPECT_EQ(Takes(), "read-only") << "Browse";
+  ClickNavigator(nbAdd);
+  EXPECT_EQ(Takes(), "editable") << "Insert";
+  ClickNavigator(nbCancel);
+  EXPECT_EQ(Takes(), "read-only") << "Browse again";
+  ClickNavigator(nbEdit);
+  EXPECT_EQ(Takes(), "read-only") << "Edit";
+  ClickNavigator(nbCancel);
+
+  QAccessibleInterface* Bar = nullptr;
+  for (int I = 0; I < GridI()->childCount() && Bar == nullptr; ++I) {
+    QAccessibleInterface* Child = GridI()->child(I);
+    const auto* Slider = qobject_cast<const QScrollBar*>(Child->object());
+    if (Slider != nullptr && Slider->orientation() == Qt::Vertical && !Child->state().invisible) Bar = Child;
+  }
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_EQ(Read(Bar), "Records");
+  ClickNavigator(nbLast);
+  QAccessibleValueInterface* Value = Bar->valueInterface();
+  ASSERT_NE(Value, nullptr);
+  EXPECT_EQ(Value->minimumValue().toInt(), 0);
+  EXPECT_GT(Value->maximumValue().toInt(), 0);
+  EXPECT_EQ(Value->currentValue().toInt(), Value->maximumValue().toInt());
 }
 
 }  // namespace
