@@ -1,3 +1,4 @@
+#include <QString>
 #include <cerrno>
 
 #include "platform/toolkit/Dialogs.h"
@@ -91,10 +92,33 @@ void TApplication::HandleException(const std::exception& E) {
     ShowException(E);
 }
 
+namespace {
+
+// A message that ends in a letter or digit gets its full stop, as the toolkit's error box does,
+// unless it ends in punctuation of any script (?, !, 。, ）…) or its last words are Chinese,
+// Japanese or Korean ("記錄 1005" too), where "." is no full stop.
+std::string AsShownInTheErrorBox(std::string Msg) {
+  const QList<uint> Chars = QString::fromStdString(Msg).toUcs4();
+  if (Chars.isEmpty() || !QChar::isLetterOrNumber(Chars.back())) return Msg;
+  for (auto It = Chars.crbegin(); It != Chars.crend(); ++It) {
+    switch (QChar::script(*It)) {
+      case QChar::Script_Common:
+      case QChar::Script_Inherited: continue;
+      case QChar::Script_Han:
+      case QChar::Script_Hiragana:
+      case QChar::Script_Katakana:
+      case QChar::Script_Hangul:
+      case QChar::Script_Bopomofo: return Msg;
+      default: return Msg + '.';
+    }
+  }
+  return Msg + '.';
+}
+
+}  // namespace
+
 void TApplication::ShowException(const std::exception& E) {
-  std::string Msg = E.what();
-  // A message that ends in a letter or digit gets its full stop, as the toolkit's error box does.
-  if (!Msg.empty() && static_cast<unsigned char>(Msg.back()) > '.') Msg += '.';
+  const std::string Msg = AsShownInTheErrorBox(E.what());
   // The standard title of an error in the user's language, as the platform's own errors have.
   ShowErrorDialog(Msg, DialogTitle(mtError));
 }

@@ -79,7 +79,13 @@ class TPlatformDialogService : public IDialogService {
     // the question was asked from inside an event handler that resumes when it is answered.
     Box.setWindowModality(Qt::ApplicationModal);
     Box.setWindowTitle(ToQString(R.Caption));
-    Box.setText(ToQString(R.Text));
+    // A line ends once however the text ends it ("\r\n", "\n\r" or "\r" alone): Qt would show
+    // "\n\r" as an empty line between the two.
+    QString Text = ToQString(R.Text);
+    Text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1String("\n\r"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Box.setText(Text);
     switch (Type) {
       case mtWarning: Box.setIcon(QMessageBox::Warning); break;
       case mtError: Box.setIcon(QMessageBox::Critical); break;

@@ -21,8 +21,8 @@ TEST_F(DemoLanguageTest, RefusalsReadInTheLanguageSet) {
   const TCase Cases[] = {
       {"C", "Error", "Confirm", "Key field CustNo is empty; every record needs a value there. Nothing was saved.",
        "A record with key CustNo = " + Taken + " already exists; key values must be unique. Nothing was saved."},
-      {"zh_TW", "錯誤", "確認", "鍵欄位 CustNo 是空的；每筆記錄在此欄位都必須有值。未儲存任何資料.",
-       "鍵值為 CustNo = " + Taken + " 的記錄已經存在；鍵值不可重複。未儲存任何資料."},
+      {"zh_TW", "錯誤", "確認", "鍵欄位 CustNo 是空的；每筆記錄在此欄位都必須有值。未儲存任何資料。",
+       "鍵值為 CustNo = " + Taken + " 的記錄已經存在；鍵值不可重複。未儲存任何資料。"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Language);

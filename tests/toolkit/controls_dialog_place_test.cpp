@@ -94,4 +94,14 @@ TEST_F(DialogPlace, AnErrorFromAClickStandsOverTheClickedForm) {
   ExpectOver(Seen, Left);
 }
 
+// However the text ends its lines, the dialog breaks each of them once.
+TEST_F(DialogPlace, ALineOfTheTextBreaksOnce) {
+  for (const char* Break : {"\n\r", "\r\n", "\n", "\r"}) {
+    const std::string Text = std::string("要修改的這筆資料已經被其他使用者修改過了!!") + Break + "準備更新目前最新資料!!";
+    EXPECT_EQ(AskAndRead([&] { MessageDlg(Text, mtInformation, mbOKOnly); }).Text,
+              "要修改的這筆資料已經被其他使用者修改過了!!\n準備更新目前最新資料!!")
+        << Break;
+  }
+}
+
 }  // namespace

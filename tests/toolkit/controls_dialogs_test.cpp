@@ -64,7 +64,7 @@ TEST(Dialogs, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn) {
   });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_EQ(Clicks, 2);
-  EXPECT_EQ(Dialogs->Trace(), "Error:Engine refused the filter.;Error:資料錯誤.");
+  EXPECT_EQ(Dialogs->Trace(), "Error:Engine refused the filter.;Error:資料錯誤");
   // The standard title of an error, not the program's name.
   EXPECT_EQ(Dialogs->Requests[0].Caption, "Error");
 }
@@ -78,6 +78,35 @@ TEST(Dialogs, OnExceptionTakesOverFromTheErrorDialog) {
   Application->HandleException(Exception("Ends with a stop."));
   EXPECT_EQ(Seen, "quiet");
   EXPECT_EQ(Dialogs->Trace(), "Error:Ends with a stop.");
+}
+
+// The error box ends a sentence with a full stop only where the message has none of its own and
+// a full stop is written so: not after punctuation of any script, nor after Chinese text.
+TEST(Dialogs, TheErrorBoxAddsAFullStopOnlyWhereOneIsMissing) {
+  const struct {
+    const char* Message;
+    const char* Shown;
+  } Cases[] = {
+      {"Engine refused the filter", "Engine refused the filter."},
+      {"Field CustNo must be a number, not 12a", "Field CustNo must be a number, not 12a."},
+      {"Ends with a stop.", "Ends with a stop."},
+      {"Really?", "Really?"},
+      {"Not found (see the log)", "Not found (see the log)"},
+      {"資料錯誤", "資料錯誤"},
+      {"数据表已打开。", "数据表已打开。"},
+      {"是否要儲存？", "是否要儲存？"},
+      {"請先儲存（或取消）", "請先儲存（或取消）"},
+      {"記錄 1005", "記錄 1005"},
+      {"Record 1005", "Record 1005."},
+      {"ファイル", "ファイル"},
+      {"Ошибка", "Ошибка."},
+      {"", ""},
+  };
+  for (const auto& Case : Cases) {
+    TScopedDialogService<TRecordingDialogService> Dialogs;
+    Application->HandleException(Exception(Case.Message));
+    EXPECT_EQ(Dialogs->Requests.at(0).Text, Case.Shown) << Case.Message;
+  }
 }
 
 // The standard buttons are the platform's words and the titles ours (from our message
