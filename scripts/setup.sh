@@ -9,11 +9,12 @@ shift || true
 # qt6-translations-l10n: Qt's own words on standard buttons and menus in the user's language.
 # gettext: msgfmt compiles our message catalogues (po/), xgettext and msgcmp check them.
 # doxygen: the API reference of the public headers (target qf_doc), which the tests build.
-# at-spi2-core, dbus-daemon, python3-pyatspi: the demo read through the desktop's accessibility bus
-# on the virtual display, as a screen reader reads it (test DemoScreenReader).
+# at-spi2-core, dbus-daemon, python3-pyatspi, xdotool: the demo read through the desktop's
+# accessibility bus on the virtual display while a clerk's clicks and keys move it, as a screen
+# reader hears it (test DemoScreenReader).
 packages=(cmake ninja-build g++ pkg-config doxygen qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libpq-dev postgresql pxlib-dev qt6-translations-l10n gettext
           libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick
-          at-spi2-core dbus-daemon python3-pyatspi
+          at-spi2-core dbus-daemon python3-pyatspi xdotool
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

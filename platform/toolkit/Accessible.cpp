@@ -241,14 +241,19 @@ void InstallAccessibleFactory() {
   InstalledFor = App;
   QAccessible::removeFactory(&ControlAccessibleFactory);
   QAccessible::installFactory(&ControlAccessibleFactory);
+  InstallAccessibleEventHandler();
 }
 
 namespace {
 TAccessibleEventObserver GEventObserver = nullptr;
 }  // namespace
 
-void ReportAccessible(QAccessibleEvent& E) {
+void ObserveAccessible(QAccessibleEvent& E) {
   if (GEventObserver != nullptr) GEventObserver(&E);
+}
+
+void ReportAccessible(QAccessibleEvent& E) {
+  ObserveAccessible(E);
   QAccessible::updateAccessibility(&E);
 }
 
@@ -328,15 +333,11 @@ void TControl::AccessibleChanged() {
   }
   std::string Value;
   if (AccessibleValue(Value) && L->AccessibleValueSent != Value) {
-    const std::string Old = L->AccessibleValueSent.value_or(std::string());
     L->AccessibleValueSent = Value;
-    // A table's cell carries its value as text: a reader hears the text change.
+    // A table's cell carries its value as text, and its table tells what a reader needs of a
+    // change (one event for a scroll, the text of a cell whose row stayed).
     QAccessibleInterface* I = AccessibleListening() ? QAccessible::queryAccessibleInterface(W) : nullptr;
-    if (I != nullptr && I->role() == QAccessible::Cell && I->textInterface() != nullptr) {
-      QAccessibleTextUpdateEvent E(I, 0, ToQString(Old), ToQString(Value));
-      ReportAccessible(E);
-      return;
-    }
+    if (I != nullptr && I->role() == QAccessible::Cell && I->textInterface() != nullptr) return;
     QAccessibleValueChangeEvent E(W, ToQString(Value));
     ReportAccessible(E);
   }

@@ -11,11 +11,12 @@
 // "none", so a row outside the window gets a stand-in cell (invisible, without text); the stand-
 // ins are dropped whenever the window moves.
 //
-// Changes are reported by comparing with what was told last (TTableState, kept in the host link):
-// a slot that now shows another row has its cells' descriptions changed, cells whose selected
-// state changed get SelectionAdd or SelectionRemove, and a new current cell gets the focus event
-// while the keyboard focus is on the table itself or on a cell (an editor inside the cell reports
-// its own focus).
+// Changes are reported by comparing with what was told last (TTableState, kept in the host link),
+// with as few events as a reader needs: a new row or column count resets the model, other rows in
+// the slots (a scroll) change the visible data, a cell of a row that stays in its slot reports
+// its new text itself; a new current record changes the table's selection, and a new current cell
+// becomes the table's active descendant and, while the keyboard is in the table, takes the focus
+// report of the turn (AccessibleEvents.cpp), with an editor inside it speaking through it.
 #include "platform/toolkit/AccessibleTable.h"
 
 #include <QApplication>
@@ -32,7 +33,8 @@
 struct TTableState {
   int Rows = -1;
   int Columns = -1;
-  std::vector<int> Shown;  // the table row of each slot
+  std::vector<int> Shown;                       // the table row of each slot
+  std::vector<std::vector<std::string>> Texts;  // the cells' texts, slot by slot
   int CurrentSlot = -1;
   int CurrentColumn = -1;
   int CurrentRow = -1;
@@ -62,7 +64,11 @@ TTableState StateOf(const TAccessibleTable& T) {
   TTableState S;
   S.Rows = T.TableRowCount();
   S.Columns = T.TableColumnCount();
-  for (int Slot = 0; Slot < T.ShownRowCount(); ++Slot) S.Shown.push_back(T.ShownRow(Slot));
+  for (int Slot = 0; Slot < T.ShownRowCount(); ++Slot) {
+    S.Shown.push_back(T.ShownRow(Slot));
+    std::vector<std::string>& Row = S.Texts.emplace_back();
+    for (int Col = 0; Col < S.Columns; ++Col) Row.push_back(T.ShownCellText(Slot, Col));
+  }
   if (T.CurrentCell(S.CurrentSlot, S.CurrentColumn)) {
     S.CurrentRow = T.ShownRow(S.CurrentSlot);
   } else {
@@ -95,6 +101,14 @@ class TTableAccessible : public TControlAccessible, public QAccessibleTableInter
     for (int S = 0; S < T->ShownRowCount(); ++S)
       if (T->ShownRow(S) == Row) return S;
     return -1;
+  }
+  // The current cell while the keyboard is in the table.
+  QAccessibleInterface* focusChild() const override {
+    const TAccessibleTable* T = Table();
+    int Slot, Col;
+    if (T != nullptr && FocusWithin(widget()) && T->CurrentCell(Slot, Col))
+      if (QAccessibleInterface* Cell = CellAtSlot(Slot, Col)) return Cell;
+    return TControlAccessible::focusChild();
   }
   int CurrentRow() const {
     const TAccessibleTable* T = Table();
@@ -436,50 +450,49 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
   TTableState& Old = *L->AccessibleTableState;
 
   const auto OldRowOf = [&](int S) { return S < static_cast<int>(Old.Shown.size()) ? Old.Shown[S] : -1; };
-  const auto Each = [&](int Slot, QAccessible::Event Type) {
-    for (int C = 0; C < New.Columns; ++C)
-      if (QAccessibleInterface* I = Table->CellAtSlot(Slot, C)) {
-        QAccessibleEvent E(I, Type);
-        ReportAccessible(E);
-      }
-  };
-  if (New.Rows != Old.Rows || New.Columns != Old.Columns || New.Shown != Old.Shown) {
+  if (New.Rows != Old.Rows || New.Columns != Old.Columns) {
     Table->DropStandIns();
     QAccessibleTableModelChangeEvent Reset(W, QAccessibleTableModelChangeEvent::ModelReset);
     ReportAccessible(Reset);
-    const auto Listed = [](const std::vector<int>& Shown) {
-      return std::count_if(Shown.begin(), Shown.end(), [](int R) { return R >= 0; });
-    };
-    if (New.Columns != Old.Columns || Listed(New.Shown) != Listed(Old.Shown)) {
-      QAccessibleEvent E(W, QAccessible::ObjectReorder);
-      ReportAccessible(E);
+  } else if (New.Shown != Old.Shown) {
+    Table->DropStandIns();
+    QAccessibleTableModelChangeEvent Scrolled(W, QAccessibleTableModelChangeEvent::DataChanged);
+    ReportAccessible(Scrolled);
+  }
+  const auto Listed = [](const std::vector<int>& Shown) {
+    return std::count_if(Shown.begin(), Shown.end(), [](int R) { return R >= 0; });
+  };
+  if (New.Columns != Old.Columns || Listed(New.Shown) != Listed(Old.Shown)) {
+    QAccessibleEvent E(W, QAccessible::ObjectReorder);
+    ReportAccessible(E);
+  }
+  // A row that stays where it was and reads differently (another program's change, a post).
+  if (New.Columns == Old.Columns)
+    for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S) {
+      if (New.Shown[S] < 0 || New.Shown[S] != OldRowOf(S) || S >= static_cast<int>(Old.Texts.size())) continue;
+      for (int C = 0; C < New.Columns; ++C) {
+        const std::string& Was = Old.Texts[S][C];
+        const std::string& Is = New.Texts[S][C];
+        if (Was == Is) continue;
+        if (QAccessibleInterface* I = Table->CellAtSlot(S, C)) {
+          QAccessibleTextUpdateEvent E(I, 0, ToQString(Was), ToQString(Is));
+          ReportAccessible(E);
+        }
+      }
     }
-    // A slot that shows another row stands somewhere else in the table now. A new row count alone
-    // is told by the reset; of the rows that stay, only the current one says its new description,
-    // so that an import of many records does not flood the reader with every cell on every post.
-    for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S)
-      if (New.Shown[S] >= 0 &&
-          (New.Shown[S] != OldRowOf(S) || (New.Rows != Old.Rows && New.Shown[S] == New.CurrentRow)))
-        Each(S, QAccessible::DescriptionChanged);
-  }
-  for (int S = 0; S < static_cast<int>(New.Shown.size()); ++S) {
-    const bool Was = OldRowOf(S) >= 0 && OldRowOf(S) == Old.CurrentRow;
-    const bool Is = New.Shown[S] >= 0 && New.Shown[S] == New.CurrentRow;
-    if (Was != Is) Each(S, Is ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
-  }
+  if (New.CurrentRow != Old.CurrentRow) ReportSelectionWithin(Table);
   const bool CurrentMoved = New.CurrentSlot != Old.CurrentSlot || New.CurrentColumn != Old.CurrentColumn ||
                             New.CurrentRow != Old.CurrentRow;
   if (CurrentMoved && New.CurrentSlot >= 0) {
-    // An editor that has the focus inside the cell speaks for itself.
-    QWidget* F = QApplication::focusWidget();
-    const bool OnTableOrCell =
-        F != nullptr && (F == W || (W->isAncestorOf(F) && LiveControlOf(F) != nullptr &&
-                                    LiveControlOf(F)->Parent() == Control));
-    if (OnTableOrCell)
-      if (QAccessibleInterface* I = Table->CellAtSlot(New.CurrentSlot, New.CurrentColumn)) {
-        QAccessibleEvent E(I, QAccessible::Focus);
-        ReportAccessible(E);
-      }
+    QAccessibleInterface* Current = Table->CellAtSlot(New.CurrentSlot, New.CurrentColumn);
+    // A reader keeps what a cell told it; the current cell's record is what it reads next.
+    if (Current != nullptr && (New.Shown != Old.Shown || New.CurrentSlot != Old.CurrentSlot ||
+                               New.CurrentRow != Old.CurrentRow)) {
+      QAccessibleEvent E(Current, QAccessible::DescriptionChanged);
+      ReportAccessible(E);
+    }
+    ReportActiveDescendant(Table, Current);
+    if (FocusWithin(W)) NoteAccessibleFocusMoved();
   }
   Old = std::move(New);
 }
@@ -500,11 +513,8 @@ void TControl::AccessibleTableChanged() {
   if (W == nullptr || L == nullptr || L->AccessibleTablePending || !AccessibleListening()) return;
   L->AccessibleTablePending = true;
   // The widget is the context: when it goes first, nothing is called.
-  QMetaObject::invokeMethod(
-      W,
-      [W, L] {
-        L->AccessibleTablePending = false;
-        ReportTableChanges(W, L);
-      },
-      Qt::QueuedConnection);
+  QueueAccessibleReport(W, [W, L] {
+    L->AccessibleTablePending = false;
+    ReportTableChanges(W, L);
+  });
 }

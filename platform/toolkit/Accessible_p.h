@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QList>
+#include <functional>
 
 #include "platform/toolkit/QtBridge_p.h"
 
@@ -18,8 +19,23 @@ QAccessible::Role PlatformRole(TAccessibleRole Role);
 TControl* LiveControlOf(QObject* Object);
 // Hands an event to the test observer and to the platform.
 void ReportAccessible(QAccessibleEvent& E);
+// Hands an event to the test observer only (what the platform is told is sent on its bus).
+void ObserveAccessible(QAccessibleEvent& E);
 // True when anybody hears accessibility events: assistive technology or a test's observer.
 bool AccessibleListening();
+
+// AccessibleEvents.cpp: the platform's focus events are held and the focus reported once per turn
+// of the event loop, after the reports queued in that turn (installed with the factory).
+void InstallAccessibleEventHandler();
+// Runs Report once the current turn of the event loop is over (not when Context is gone by then).
+void QueueAccessibleReport(QWidget* Context, std::function<void()> Report);
+// The focus is reported again at the end of the turn (a table's current cell moved under it).
+void NoteAccessibleFocusMoved();
+// Tells a reader that Child is now the active one of Container's descendants, and that the
+// selection within a table changed (the platform's bridge passes neither on: both are sent on the
+// accessibility bus).
+void ReportActiveDescendant(QAccessibleInterface* Container, QAccessibleInterface* Child);
+void ReportSelectionWithin(QAccessibleInterface* Container);
 
 class TControlAccessible : public QAccessibleWidget {
  public:

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The demo read by a screen reader from outside: the demo runs on a virtual display with the
-# desktop's accessibility bus, and read_grid_atspi.py reads and drives it through that bus.
-#   screen_reader_test.sh <MemoryTableDemo> <demo run folder> <customer csv>
-# Exits 77 (skipped) when the virtual display, the session bus, the accessibility bus or the
-# Python bindings are missing. The demo runs on the display, not off screen: the off-screen
+# desktop's accessibility bus; read_grid_atspi.py reads and drives it through that bus, then
+# announce_moves_atspi.py listens to what each of a clerk's moves tells a reader.
+#   screen_reader_test.sh <MemoryTableDemo> <demo run folder> <customer csv> <OtherClerk>
+# Exits 77 (skipped) when the virtual display, the session bus, the accessibility bus, xdotool or
+# the Python bindings are missing. The demo runs on the display, not off screen: the off-screen
 # platform has no accessibility bus.
 set -uo pipefail
-demo=$(realpath "$1") run_dir=$(realpath "$2") csv=$(realpath "$3")
+demo=$(realpath "$1") run_dir=$(realpath "$2") csv=$(realpath "$3") other_clerk=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
-for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher "$python"; do
+for tool in Xvfb xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher "$python"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
 done
 "$python" -c "import pyatspi" 2>/dev/null || { echo "skipped: python3-pyatspi is missing"; exit 77; }
@@ -32,18 +33,26 @@ for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
 export DISPLAY=:$(head -n1 "$work/display")
 
-# Inside a session bus of its own: the accessibility bus, the demo, then the reader.
+# Inside a session bus of its own: the accessibility bus, then for each reader a demo of its own on
+# the same table (the second finds the customers the first one added).
 cat >"$work/session.sh" <<INNER
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 bus=\$!
 sleep 1
 cd "$work"
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$demo" >"$work/demo.log" 2>&1 &
-app=\$!
-"$python" "$here/read_grid_atspi.py" --check $records
+read_with() {
+  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$demo" >>"$work/demo.log" 2>&1 &
+  app=\$!
+  "$python" "\$@"
+  result=\$?
+  kill \$app 2>/dev/null
+  wait \$app 2>/dev/null
+  return \$result
+}
+read_with "$here/read_grid_atspi.py" --check $records &&
+  read_with "$here/announce_moves_atspi.py" "$other_clerk" --check $records
 rc=\$?
-kill \$app \$bus 2>/dev/null
-wait \$app 2>/dev/null
+kill \$bus 2>/dev/null
 exit \$rc
 INNER
 timeout 300 dbus-run-session -- bash "$work/session.sh" 2> >(grep -v "fd limit" >&2)

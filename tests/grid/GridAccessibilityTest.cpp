@@ -117,24 +117,34 @@ TEST_F(GridAccessibilityTest, OnlyCellsInsideTheClientAreaAreShowing) {
 std::vector<std::string>* GEvents = nullptr;
 void Record(QAccessibleEvent* E) {
   QAccessibleInterface* I = E->accessibleInterface();
-  if (GEvents == nullptr || I == nullptr || I->tableCellInterface() == nullptr) return;
+  if (GEvents == nullptr || I == nullptr) return;
+  if (I->tableInterface() != nullptr) {
+    if (E->type() == QAccessible::SelectionWithin) GEvents->push_back("selection");
+    if (E->type() == QAccessible::TableModelChanged) GEvents->push_back("visible data");
+    return;
+  }
+  if (I->tableCellInterface() == nullptr) return;
   const std::string At = std::to_string(I->tableCellInterface()->rowIndex()) + "." +
                          std::to_string(I->tableCellInterface()->columnIndex());
   switch (E->type()) {
-    case QAccessible::SelectionAdd:
-      GEvents->push_back("+" + At);
+    case QAccessible::ActiveDescendantChanged:
+      GEvents->push_back("active " + At);
       break;
-    case QAccessible::SelectionRemove:
-      GEvents->push_back("-" + At);
+    case QAccessible::DescriptionChanged:
+      GEvents->push_back("description " + At);
       break;
     case QAccessible::Focus:
       GEvents->push_back("focus " + At);
       break;
     default:
+      GEvents->push_back("other " + At);
       break;
   }
 }
 
+// A move tells a reader once: the table's selection changed, the new current cell stands for
+// another record (a reader keeps what a cell said) and is the active descendant; the focus is
+// reported on that cell only while the keyboard is in the grid.
 TEST_F(GridAccessibilityTest, AMoveSelectsTheNewRowAndFocusesItsCellWhileTheGridHasTheFocus) {
   std::vector<std::string> Events;
   GEvents = &Events;
@@ -146,16 +156,17 @@ TEST_F(GridAccessibilityTest, AMoveSelectsTheNewRowAndFocusesItsCellWhileTheGrid
   Events.clear();
   Grid->GoToRecord(3, 1, 2);  // as a key or a click on another row ends
   Settle();
-  EXPECT_EQ(Events, (std::vector<std::string>{"-0.0", "-0.1", "-0.2", "+2.0", "+2.1", "+2.2"}));
+  EXPECT_EQ(Events, (std::vector<std::string>{"selection", "description 2.1", "active 2.1"}));
   EXPECT_EQ(Table()->selectedRows(), QList<int>{2});
 
-  // With the focus on the grid itself, the new current cell gets the focus event.
+  // With the focus in the grid, the new current cell also gets the focus report, once.
   Events.clear();
   WidgetOf(Grid)->setFocus();
   Settle();
+  Events.clear();
   Grid->ChangeCurrentCell(Cell(2, 2));
   Settle();
-  EXPECT_EQ(Events, (std::vector<std::string>{"focus 2.2"}));
+  EXPECT_EQ(Events, (std::vector<std::string>{"active 2.2", "focus 2.2"}));
   EXPECT_TRUE(Table()->cellAt(2, 2)->state().focused);
   ExchangeAccessibleEventObserver(Old);
   GEvents = nullptr;
