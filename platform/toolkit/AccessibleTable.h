@@ -42,5 +42,5 @@ class TAccessibleTable {
   // The current cell; false when there is none.
   virtual bool CurrentCell(int& Slot, int& Col) const = 0;
   // Whether the person can change the cell's text (reported as editable, otherwise read-only).
-  virtual bool ShownCellEditable(int Slot, int Col) const { return false; }
+  virtual bool ShownCellEditable([[maybe_unused]] int Slot, [[maybe_unused]] int Col) const { return false; }
 };

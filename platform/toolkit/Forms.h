@@ -106,7 +106,7 @@ class TScrollingWinControl : public TWinControl {
   // A person moved the driven bar: Code says how, Position is where its thumb stands now. The
   // control moves what it shows and sets the bar's place with SetScrollInfo; when it does not,
   // the thumb goes back to where it stood.
-  virtual void DrivenScroll(TScrollCode Code, int Position) {}
+  virtual void DrivenScroll([[maybe_unused]] TScrollCode Code, [[maybe_unused]] int Position) {}
 
  protected:
   void ChildChanged(TControl* Child) override;
