@@ -19,7 +19,8 @@ done
 if find "$prefix" -path '*tests*' -o -name '*Test*' | grep .; then echo "tests installed"; exit 1; fi
 for f in lib/cmake/QfComponents/QfComponentsConfig.cmake lib/cmake/QfComponents/QfComponentsConfigVersion.cmake \
          lib/pkgconfig/qfcomponents.pc share/doc/qfcomponents/using-the-components.md \
-         share/doc/qfcomponents/record-engine-formats.md share/locale/zh_TW/LC_MESSAGES/qfcomponents.mo \
+         share/doc/qfcomponents/record-engine-formats.md share/doc/qfcomponents/api/index.html \
+         share/locale/zh_TW/LC_MESSAGES/qfcomponents.mo \
          share/locale/zh_CN/LC_MESSAGES/qfcomponents.mo; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
