@@ -65,7 +65,8 @@ TTableData ReadParadoxFile(const std::filesystem::path& File);
 
 // One table or view of a SQLite database file, opened read-only, in rowid order where it has one.
 std::unique_ptr<TTableReader> OpenSqliteTable(const std::filesystem::path& File, const std::string& Table);
-// Every row of Table in the SQLite file File; raises EDesktopDbError when either is missing.
+// Every row of Table in the SQLite file File; raises EDesktopDbError when the file or the
+// table cannot be read.
 TTableData ReadSqliteTable(const std::filesystem::path& File, const std::string& Table);
 
 // Every row of Reader, from where it stands.
