@@ -89,6 +89,12 @@ install(TARGETS ${_qf_targets} qf_components
 install(EXPORT ${QF_PACKAGE_NAME}Targets NAMESPACE ${QF_PACKAGE_NAMESPACE}
   DESTINATION ${QF_INSTALL_CMAKEDIR} COMPONENT Development)
 
+# The package config tells a program built with static libraries where the catalogues are.
+if(BUILD_SHARED_LIBS)
+  set(QF_SHARED TRUE)
+else()
+  set(QF_SHARED FALSE)
+endif()
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/PackageConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake
   INSTALL_DESTINATION ${QF_INSTALL_CMAKEDIR})
@@ -101,14 +107,23 @@ install(FILES ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake
 
 # pkg-config: the prefix is found from the file's own place, so the file holds for any --prefix.
 # A static library needs its dependencies on the link line, a shared one only at its own link.
+# They are listed by their link flags, not as required modules: a required module's Cflags
+# (Qt's include folders and defines, libpq's folder) would reach every compile of the program,
+# and the public headers need none of them.
 set(_qf_pc_up ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 string(REGEX REPLACE "[^/]+" ".." _qf_pc_up ${_qf_pc_up})
 set(QF_PC_PREFIX "\${pcfiledir}/${_qf_pc_up}")
 list(JOIN _qf_libs " " QF_PC_LIBS)
+execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --libs Qt6Widgets Qt6DBus sqlite3 libpq pxlib
+  OUTPUT_VARIABLE QF_PC_DEPENDENCY_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+foreach(_qf_dl ${CMAKE_DL_LIBS})
+  string(APPEND QF_PC_DEPENDENCY_LIBS " -l${_qf_dl}")
+endforeach()
 if(BUILD_SHARED_LIBS)
-  set(QF_PC_REQUIRES_FIELD Requires.private)
+  set(QF_PC_LIBS_PRIVATE "Libs.private: ${QF_PC_DEPENDENCY_LIBS}")
 else()
-  set(QF_PC_REQUIRES_FIELD Requires)
+  string(APPEND QF_PC_LIBS " ${QF_PC_DEPENDENCY_LIBS}")
+  set(QF_PC_LIBS_PRIVATE "")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/qfcomponents.pc.in ${CMAKE_BINARY_DIR}/package/${QF_PKGCONFIG_NAME}.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/${QF_PKGCONFIG_NAME}.pc

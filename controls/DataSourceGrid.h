@@ -16,8 +16,10 @@ struct IFileDataSet;
 struct IOthersChanges;
 class TQorFileDBGrid;
 
+// What the data source asks of a registered grid; TQorFileDBGrid implements it.
 class IDataSourceGrid {
  public:
+  // The grid's exact class; walks pass over objects of a derived class.
   virtual const TClassInfo& GridClass() const = 0;
   // The object registered for this grid (the grid itself).
   virtual TObject* GridObject() = 0;
@@ -31,8 +33,9 @@ class IDataSourceGrid {
   virtual void MarkNavigatorMove(bool ResetTop) = 0;
   // Row of the current cell, -1 when the grid has none.
   virtual int CurrentCellRow() const = 0;
-  // Share of ResetGridTops and KeepGridTops.
+  // Share of ResetGridTops: the next redraw chooses the window's start anew.
   virtual void ResetTop() = 0;
+  // Share of KeepGridTops: the next redraw keeps the window's start.
   virtual void KeepTop() = 0;
   // The record number of the record that the window's row Row shows, -1 for none.
   virtual int RecordNumberOfRow(int Row) const = 0;
@@ -46,6 +49,7 @@ class IDataSourceGrid {
   // the next redraw to start the window with it when it still exists, and to keep the current
   // record in view when it was.
   virtual void MarkWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
+  // The second half of the above, after the changes were taken in.
   virtual void KeepWindowStart(IFileDataSet& Engine, IOthersChanges& Changes) = 0;
   // After each input in "Browse": when the current row no longer shows the engine's current
   // record (the engine took in other programs' changes during a quiet move, and the rows moved
@@ -57,6 +61,7 @@ class IDataSourceGrid {
   ~IDataSourceGrid() = default;
 };
 
+// Obj as a registered grid, or nullptr when it is none or of a derived class.
 inline IDataSourceGrid* AsDataSourceGrid(TObject* Obj) {
   auto* Grid = dynamic_cast<IDataSourceGrid*>(Obj);
   return Grid != nullptr && &Obj->ClassType() == &Grid->GridClass() ? Grid : nullptr;

@@ -8,9 +8,11 @@
 
 #include "platform/toolkit/Buttons.h"
 
+// One of the navigator's ten buttons; the navigator makes, places and frees them.
 class TNavBtn : public TBitBtn {
   T_DECLARE_CLASS()
 
  public:
+  // Creates a button 60 by 28 at top 2, owned by AOwner (the navigator passes nullptr).
   explicit TNavBtn(TComponent* AOwner);
 };

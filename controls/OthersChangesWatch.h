@@ -17,15 +17,21 @@
 
 struct IFileDataSet;
 
+// The watch of the file notes; the data source owns one.
 class TOthersChangesWatch {
  public:
+  // The milliseconds between two looks, and at least between two calls of Show.
   static constexpr int LookMs = 250;
 
+  // A watch that follows nothing yet and calls Show when a change may be waiting; Show returns
+  // false when it cannot show it now. An exception from Show stops the watch until the next
+  // Follow and is shown through the application.
   explicit TOthersChangesWatch(std::function<bool()> Show);
 
   // Follows Engine when it is open and On; otherwise, or for nullptr, stops. Called whenever
   // either may have changed (an engine's state change included).
   void Follow(IFileDataSet* Engine, bool On);
+  // True while an engine is followed.
   bool Following() const { return FEngine != nullptr; }
 
  private:

@@ -33,28 +33,41 @@
 class TQorFileDataSource;
 struct IFileDataSet;
 
-using TNavBtnPressedEvent = TEvent<TObject*, std::string>;  // Sender (the button), BtnName
+// A navigator button's click: Sender is the button, BtnName the button's fixed name ("First",
+// "Prior", "Next", "Last", "Add", "Edit", "Delete", "Query", "Post", "Cancel").
+using TNavBtnPressedEvent = TEvent<TObject*, std::string>;
 
 // The ten buttons in their order: fields, layout from left to right, SetButtonsEnabled.
 enum TNavButton { nbFirst, nbPrior, nbNext, nbLast, nbAdd, nbEdit, nbDelete, nbQuery, nbSave, nbCancel };
+// The number of buttons of a navigator.
 constexpr int NavButtonCount = 10;
 
+// The navigator: ten buttons that move through the bound data set and drive its record state.
 class TQorFileDBNavigator : public TPanel {
   T_DECLARE_CLASS()
 
  public:
+  // Creates the navigator (630 by 31) and its ten buttons, owned by AOwner, bound to nothing.
   explicit TQorFileDBNavigator(TComponent* AOwner);
+  // Takes the navigator out of its data source's registry and frees the buttons.
   ~TQorFileDBNavigator() override;
 
+  // Whether Delete asks "確定要刪除資料??" (Yes/No) first (default true). When false, Delete deletes
+  // nothing: the button never deletes without asking.
   bool ConfirmDelete() const { return FConfirmDelete; }
   void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
+  // The data source the navigator is registered with, or nullptr. Writing it leaves the
+  // previous one (which redraws its navigators) and registers with the new one. Cleared when the
+  // data source goes; without one (or without its data set) a click does nothing.
   TQorFileDataSource* DataSource() const { return FDataSource; }
   void SetDataSource(TQorFileDataSource* Value);
 
+  // The button Which (owned by the navigator).
   TNavBtn* Button(TNavButton Which) const { return FButtons[Which]; }
   // The button's glyph (owned by the button); setting copies Value into it.
   TBitmap* BtnPic(TNavButton Which) const;
   void SetBtnPic(TNavButton Which, TBitmap* Value);
+  // The button's caption; the name handed to the events stays the fixed one.
   std::string BtnCaption(TNavButton Which) const;
   void SetBtnCaption(TNavButton Which, const std::string& Value);
 
@@ -62,20 +75,39 @@ class TQorFileDBNavigator : public TPanel {
   void SetButtonsEnabled(bool First, bool Prior, bool Next, bool Last, bool Add, bool Edit, bool Delete, bool Query,
                          bool Save, bool Cancel);
 
+  // Raised at each click after the grids' preparation, before the engine operation. A handler
+  // that throws stops the click there; the exception reaches the caller.
   TNavBtnPressedEvent OnBeforeNavBtnClick;
+  // Raised at each click after the engine operation succeeded.
   TNavBtnPressedEvent OnAfterNavBtnClick;
 
+  // The buttons' click handlers, public so that a program or a test can press a button. Each
+  // runs the sequence of the file notes; what the engine throws (a refused post, delete or
+  // edit) goes to the caller, which for a real click is the error dialog.
+
+  // The first record of the view.
   void BtnFirstClick(TObject* Sender);
+  // The record before the current one.
   void BtnPriorClick(TObject* Sender);
+  // The record after the current one.
   void BtnNextClick(TObject* Sender);
+  // The last record of the view.
   void BtnLastClick(TObject* Sender);
+  // Starts a new record (engine Insert).
   void BtnAddClick(TObject* Sender);
+  // Edits the current record. When another program changed it since it was shown, says so,
+  // takes the stored values in and shows them instead; pressing Edit again edits them.
   void BtnEditClick(TObject* Sender);
+  // Asks (ConfirmDelete) and, on Yes, deletes the current record.
   void BtnDeleteClick(TObject* Sender);
+  // Raises the events only; the engine is not asked anything.
   void BtnQueryClick(TObject* Sender);
+  // Posts the pending record (the bound controls' values are copied in first).
   void BtnSaveClick(TObject* Sender);
+  // Drops the pending record (engine Cancel).
   void BtnCancelClick(TObject* Sender);
 
+  // Forgets the data source when it goes.
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   void Paint() override;

@@ -12,18 +12,26 @@
 
 class TQorFileDataSource;
 
+// The bound label: shows one field of the current record, read-only.
 class TQorFileDBText : public TLabel {
   T_DECLARE_CLASS()
 
  public:
+  // Creates the label, owned by AOwner, bound to nothing; SetParent shows it on a form.
   explicit TQorFileDBText(TComponent* AOwner);
+  // Takes the label out of its data source's registry.
   ~TQorFileDBText() override;
 
+  // The data source the label is registered with, or nullptr. Writing it leaves the previous
+  // one and registers with the new one; the caption follows at the data source's next redraw.
+  // Cleared when the data source goes.
   TQorFileDataSource* DataSource() const { return FDataSource; }
   void SetDataSource(TQorFileDataSource* Value);
+  // The name of the field the label shows; a plain property, shown from the next redraw on.
   const TQorFileDbControlFieldStr& DataField() const { return FDataField; }
   void SetDataField(const TQorFileDbControlFieldStr& Value) { FDataField = Value; }
 
+  // Forgets the data source when it goes.
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:

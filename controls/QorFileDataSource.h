@@ -54,27 +54,44 @@ class TQorFileDBText;
 class TQorFileDBNavigator;
 class IDataSourceGrid;
 
+// The data source: binds one data set to the controls that show it, and redraws them when the
+// data set reports a change.
 class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFormCloseQuery {
   T_DECLARE_CLASS()
 
  public:
+  // Creates the data source, owned by AOwner (nullptr: the caller frees it), bound to no data set.
   explicit TQorFileDataSource(TComponent* AOwner);
+  // Clears its data set's link back to it; the registered controls are not touched.
   ~TQorFileDataSource() override;
 
+  // The bound data set, or nullptr. Writing it unbinds the previous one, links the new one back
+  // to this data source (a data set has one data source) and redraws the controls when the new
+  // one is active. The data source is told when the data set goes and forgets it.
   TQorFileDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TQorFileDataSet* Value);
+  // Whether other programs' changes are taken in and shown as they happen (see the file notes);
+  // on by default. Off, they show at the next move.
   bool LiveUpdates() const { return FLiveUpdates; }
   void SetLiveUpdates(bool Value);
 
-  // Appends the control unless it is null or registered already.
+  // Registration: a bound control calls these when its DataSource is set; a program does not.
+
+  // Appends the bound edit unless it is null or registered already.
   void RegisterDBEdit(TQorFileDBEdit* Edit);
+  // Appends the bound label unless it is null or registered already.
   void RegisterDBText(TQorFileDBText* Text);
+  // Appends the navigator unless it is null or registered already.
   void RegisterDBNavigator(TQorFileDBNavigator* Navigator);
+  // Appends the grid unless it is null or registered already.
   void RegisterDBGrid(IDataSourceGrid* Grid);
-  // Removes the control's entry; a control that is not registered is ignored.
+  // Removes the bound edit's entry; one that is not registered is ignored.
   void UnregisterDBEdit(TQorFileDBEdit* Edit);
+  // Removes the bound label's entry; one that is not registered is ignored.
   void UnregisterDBText(TQorFileDBText* Text);
+  // Removes the navigator's entry; one that is not registered is ignored.
   void UnregisterDBNavigator(TQorFileDBNavigator* Navigator);
+  // Removes the grid's entry; one that is not registered is ignored.
   void UnregisterDBGrid(IDataSourceGrid* Grid);
 
   // Redraws the bound edits, bound labels and grids; nothing while a record is edited.
@@ -92,16 +109,31 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   // follow the state, whichever way the engine moved (a grid's quiet moves included).
   void ShowCurrentRecord();
 
-  // Grid operations: each walks the registered grids (DataSourceGrids.cpp).
+  // Grid operations: each walks the registered grids (DataSourceGrids.cpp). The data set and
+  // the navigator call them around their moves; a program has no need to.
+
+  // Every grid follows the data set's state (browse, edit, insert).
   void UpdateGridStates() override;
+  // Every grid chooses its window anew at the next redraw; raises OnDataChange.
   void ResetGridTops() override;
+  // Every grid keeps the first record of its window at the next redraw.
   void KeepGridTops();
+  // Before the navigator's First: every grid chooses its window anew.
   void PrepareGridsForFirst();
+  // Before the navigator's Prior: a grid whose current row is its first (or that has none)
+  // chooses its window anew; the others keep theirs.
   void PrepareGridsForPrior();
+  // Before the navigator's Next: a grid whose current row is its last (or that has none)
+  // chooses its window anew; the others keep theirs.
   void PrepareGridsForNext();
+  // Before the navigator's Last: every grid chooses its window anew.
   void PrepareGridsForLast();
+  // Before the navigator's Post: every grid chooses its window anew.
   void PrepareGridsForPost();
+  // SourceGrid's current cell moved to (Col, Row): the other grids put their current cell on the
+  // record that row shows, wherever their windows show it.
   void SyncGridCells(IDataSourceGrid* SourceGrid, int Col, int Row);
+  // Every grid's current row shows Engine's current record again (see ShowCurrentRecord).
   void KeepCurrentRecordsShown(IFileDataSet& Engine);
   // Takes in and shows other programs' changes now (see above); false when that must wait.
   bool ShowOthersChanges();
@@ -109,9 +141,12 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   // See above; Sender is the data source.
   TNotifyEvent OnDataChange;
 
+  // The number of registered controls.
   int BoundControlCount() const override { return FControlList->Count(); }
+  // The registered control at Index (from 0, in the order of registration).
   TObject* BoundControl(int Index) const override { return FControlList->Objects(Index); }
 
+  // Forgets the data set when it goes.
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Before the form closes while a record is edited or inserted: "資料已經被修改!! 是否要儲存 ??"

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The name of the field a bound control shows (DataField).
 using TQorFileDbControlFieldStr = std::string;
+// The path of the engine's access file (AccessFile).
 using TQorFileDbFileStr = std::string;
+// The path of the engine's schema file (SchemaFileName).
 using TQorFileDbSchemaFileStr = std::string;

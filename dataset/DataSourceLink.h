@@ -12,6 +12,7 @@
 
 class TObject;
 
+// What a data set asks of its data source; TQorFileDataSource implements it.
 class IDataSourceLink {
  public:
   // Redraws every bound edit, bound label and grid from the engine.
@@ -28,8 +29,9 @@ class IDataSourceLink {
   // with it, and the switch must not happen.
   virtual bool SettleEditedRecord() = 0;
 
-  // The registry: number of entries now, and the control of an entry (never null).
+  // The number of entries in the registry of bound controls now.
   virtual int BoundControlCount() const = 0;
+  // The control of entry Index (from 0, in registration order); never null.
   virtual TObject* BoundControl(int Index) const = 0;
 
  protected:

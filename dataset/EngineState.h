@@ -6,4 +6,5 @@
 
 #include "engine/FileDataSet.h"
 
+// True when Engine's record state (GetState) is State: "Browse", "Edit", "Insert" or "Inactive".
 inline bool StateIs(IFileDataSet& Engine, const char* State) { return Engine.GetState() == TEngineValue(State); }

@@ -41,42 +41,83 @@
 class IDataSourceLink;
 class TDbMethods;
 
+// The data set: one table, opened through its own record engine, that bound controls show and
+// edit through a TQorFileDataSource.
 class TQorFileDataSet : public TComponent {
   T_DECLARE_CLASS()
 
  public:
+  // Creates the data set, owned by AOwner (nullptr: the caller frees it), and its engine.
+  // Throws EOleError when no engine is registered (RegisterRecordEngine was not called).
   explicit TQorFileDataSet(TComponent* AOwner);
+  // Releases the engine (the only reference: the engine ends itself and its table with it), then
+  // frees the field accessors.
   ~TQorFileDataSet() override;
 
   // Published properties.
+
+  // True once an activation completed and until the data set is closed.
   bool Active() const { return FActive; }
+  // True opens the table (schema, procedures, filter lines, access file; then the bound controls
+  // are drawn and the field accessors made); false closes it. An activation that fails leaves the
+  // data set closed and throws the engine's EEngineError (for instance a missing or malformed
+  // schema). While a stored form loads, true is kept and carried out later (see the file notes).
   void SetActive(bool Value);
+  // The access file that says what each user may do; empty for none. Reaches the engine at once.
   const TQorFileDbFileStr& AccessFile() const { return FAccessFile; }
   void SetAccessFile(const TQorFileDbFileStr& Value);
+  // The user the engine checks the access file for and tells triggers as their caller.
   const std::string& AccessUser() const { return FAccessUser; }
   void SetAccessUser(const std::string& Value);
+  // The schema file of the table; set before Active. Reaches the engine at once.
   const TQorFileDbSchemaFileStr& SchemaFileName() const { return FSchemaFileName; }
   void SetSchemaFileName(const TQorFileDbSchemaFileStr& Value);
+  // True opens the table for reading only. Set while closed; a write while open is ignored.
   bool DataReadOnly() const { return FDataReadOnly; }
   void SetDataReadOnly(bool Value);
+  // The filter command lines (layout in record-engine-formats.md) that the next activation adds
+  // to the engine; owned by the data set. The setter copies Value's lines (nullptr clears them).
   TStrings* FilterCommand() const { return FFilterLines.get(); }
   void SetFilterCommand(TStrings* Value);
+  // The procedures and triggers (owned) that every activation hands to the engine.
   TDbMethods* DBMethods() const { return FDBMethods.get(); }
   // Copies the items of Value into the owned collection; the caller keeps Value.
   void SetDBMethods(TDbMethods* Value);
+  // True for descending key order. Setting it over a record being edited or inserted first asks
+  // the data source to settle it (throws EAbort when the person keeps editing, Exception when
+  // no data source is bound); then the engine reorders its view.
   bool OrderByDesc() const;
   void SetOrderByDesc(bool Value);
 
-  // Public operations: each passes straight to the engine without testing Active.
+  // Public operations: each passes straight to the engine without testing Active, so on a
+  // closed data set they throw the engine's EEngineError.
+
+  // True when the view holds no record.
   bool IsEmpty();
+  // Switches the filter lines on (only records that pass every line are in view) or off. Over a
+  // record being edited or inserted, settles it first as SetOrderByDesc does.
   void SetFiltered(bool Value);
+  // The number of records in view (those that pass the filter when it is on).
   int RecordCount();
+  // Deletes the current record in one transaction; throws when the access file or a
+  // before-delete trigger refuses, or the view is empty.
   void Delete();
+  // Starts a new, empty record (state "Insert"); it is stored by Post.
   void Insert();
+  // Stores the pending record of Insert or Edit in one transaction: the bound controls' values
+  // are copied into it first (before-post handler), then the engine checks the key, the access
+  // file and the before-post triggers. Returns true when the record was stored; throws
+  // EEngineError with the reason when it was refused, and the record stays pending.
   bool Post();
+  // The name of field Index (from 0, in schema order).
   std::string FieldName(int Index);
+  // The current record's position in the view, from 1.
   int RecNo();
+  // Adds one filter line to the engine (it applies from the next SetFiltered(true)). Returns
+  // true; a malformed line, or on an open table one naming no field of it, throws EEngineError
+  // that says why.
   bool AddFilterCommand(const std::string& Line);
+  // Drops every filter line the engine holds.
   void ClearFilterCommands();
   // The accessor whose field name equals Name, letter case ignored; none while inactive.
   TWarpFieldRef FieldByName(const std::string& Name) const;
@@ -84,21 +125,32 @@ class TQorFileDataSet : public TComponent {
   // Hands DBMethods to the engine; runs right after every Open.
   void ApplyDbMethods();
 
-  // The engine (never null for a constructed data set) and the bound data source.
+  // The engine (never null for a constructed data set): moves (First, Next, GotoRecNo), Edit,
+  // Cancel and field values are asked of it directly. The data set keeps the only reference.
   IFileDataSet* Engine() const { return FEngine.Get(); }
+  // The data source bound to this data set, or nullptr.
   IDataSourceLink* DataSourceLink() const { return FDataSourceLink; }
   // Written only by the data source that binds or unbinds this data set.
   void SetDataSourceLink(IDataSourceLink* Value) { FDataSourceLink = Value; }
+  // True while a stored Active true waits for the form's load to end.
   bool ActivatePending() const { return FActivatePending; }
+  // The number of field accessors: the table's fields while active, 0 while closed.
   int FieldCount() const { return FFieldList->Count(); }
 
+  // Clears the data source reference when that component goes.
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Completes an activation that a stored form deferred (see the file notes).
   void Loaded() override;
 
   // The engine's handlers (public so that tests can drive them as the engine does).
+
+  // Data changed: grid windows back to their tops, navigators and bound controls redrawn.
   void DoDataChanged();
+  // Before post: the bound edits' and grids' values are copied into the pending record.
   void DoBeforePost();
+  // State changed (browse, edit, insert): navigators and grids follow.
   void DoStateChanged();
+  // View reset (filter or order switched): grid windows back to their tops.
   void DoViewReset();
 
  private:

@@ -19,18 +19,27 @@
 
 class TQorFileDataSet;
 
+// The accessor of one field of a data set's current or pending record, as text.
 class TWarpField : public TComponent {
   T_DECLARE_CLASS()
 
  public:
+  // An accessor of no data set and no field; the data set makes its own (FieldByName).
   explicit TWarpField(TComponent* AOwner);
 
+  // The data set whose engine the accessor reads and writes, or nullptr.
   TQorFileDataSet* DataSet() const { return FOwnerDataSet; }
   void SetDataSet(TQorFileDataSet* Value) { FOwnerDataSet = Value; }
+  // The name of the field, as the engine knows it.
   const std::string& FieldName() const { return FFieldName; }
   void SetFieldName(const std::string& Value) { FFieldName = Value; }
 
+  // The field's value in the engine's record (the pending one while inserting or editing), or
+  // "" when there is nothing to read (see the file notes).
   std::string AsString() const;
+  // Writes Value into the pending record while the engine is in "Insert" or "Edit"; dropped
+  // otherwise. Throws EEngineError when the engine refuses the value (longer than the field's
+  // size in characters, not UTF-8, holding a NUL).
   void SetAsString(const std::string& Value);
 
  private:
@@ -38,16 +47,24 @@ class TWarpField : public TComponent {
   std::string FFieldName;
 };
 
+// What FieldByName returns: an accessor, or none; reads and writes through none do nothing.
 class TWarpFieldRef {
  public:
+  // Refers to Field, or to none (nullptr).
   TWarpFieldRef(TWarpField* Field = nullptr) : FField(Field) {}  // NOLINT: implicit by design
 
+  // The accessor, or nullptr when the lookup found none.
   TWarpField* Field() const { return FField; }
+  // True when the lookup found a field.
   explicit operator bool() const { return FField != nullptr; }
+  // True when the lookup found none.
   friend bool operator==(const TWarpFieldRef& A, std::nullptr_t) { return A.FField == nullptr; }
+  // True when A refers to B.
   friend bool operator==(const TWarpFieldRef& A, const TWarpField* B) { return A.FField == B; }
 
+  // The accessor's AsString, or "" for none.
   std::string AsString() const { return FField != nullptr ? FField->AsString() : std::string(); }
+  // The accessor's SetAsString (which may throw); nothing for none.
   void SetAsString(const std::string& Value) const {
     if (FField != nullptr) FField->SetAsString(Value);
   }

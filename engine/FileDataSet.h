@@ -24,67 +24,142 @@ class EEngineError : public Exception {
 // The engine's notifications: data changed, before post, state changed, view reset.
 using TEngineHandler = std::function<void()>;
 
+// The record engine's contract: one table, its view, a cursor and a pending record. Every
+// operation that needs an open table throws EEngineError on a closed one unless said otherwise;
+// positions count from 1, field indexes from 0, field names ignore letter case.
 struct IFileDataSet : IUnknown {
   static const TGUID& IID();  // {87DBD02A-ABC9-4D4B-B951-2A4F15E88FE9}
 
-  // Hand-over; these report no failure.
+  // Hand-over; these report no failure. Each replaces the handler given before.
+
+  // Called after each change of the records or the cursor (a move, insert, post, delete,
+  // cancel, order switch).
   virtual void RegisterDataChangedHandler(TEngineHandler Handler) = 0;
+  // Called inside Post before the pending record is checked and stored: the last moment to
+  // set its fields.
   virtual void RegisterBeforePostHandler(TEngineHandler Handler) = 0;
+  // Called after each change of GetState.
   virtual void RegisterStateChangedHandler(TEngineHandler Handler) = 0;
+  // Called when the view was rebuilt (a filter switched, other programs' changes taken in).
   virtual void RegisterViewResetHandler(TEngineHandler Handler) = 0;
   // The engine keeps the pointer (not owned) and runs its procedures and triggers; nullptr clears it.
   virtual void SetDbMethods(TDbMethods* Methods) = 0;
 
+  // Opens the table of the schema file (SetSchemaFileName): reads the schema, opens its storage,
+  // builds the view and goes to "Browse". Returns true; true at once when already open. Throws
+  // EEngineError for a missing or malformed schema or storage, and inside a handler or trigger.
   virtual TEngineValue Open() = 0;
+  // Closes the table, dropping a pending record, and goes to "Inactive"; nothing when closed.
   virtual void Close() = 0;
+  // The user the access file is checked for and triggers are told as their caller.
   virtual TEngineValue GetAccessUser() = 0;
+  // Sets the access user (see GetAccessUser).
   virtual void SetAccessUser(const TEngineValue& User) = 0;
+  // Remembers the access file's name; LoadAccessFile reads it.
   virtual void SetAccessFile(const TEngineValue& FileName) = 0;
 
+  // True when the cursor stands on the first record, or there is none.
   virtual TEngineValue GetBof() = 0;
+  // True when the cursor stands on the last record, or there is none.
   virtual TEngineValue GetEof() = 0;
+  // True when the view holds no record (or the table is closed).
   virtual TEngineValue GetIsEmpty() = 0;
+  // The number of records in view (0 while closed).
   virtual TEngineValue GetRecordCount() = 0;
+  // The number of fields of the schema (0 before the first Open).
   virtual TEngineValue GetFieldCount() = 0;
 
+  // Moves to the first record of the view; takes other programs' changes in first.
   virtual void First() = 0;
+  // Moves to the record before the current one (stays on the first); takes changes in first.
   virtual void Prior() = 0;
+  // Moves to the record after the current one (stays on the last); takes changes in first.
   virtual void Next() = 0;
+  // Moves to the last record of the view; takes changes in first.
   virtual void Last() = 0;
+  // Starts a new empty record ("Insert") after the before-insert triggers. Throws in another
+  // state than "Browse", without the insert right, or when a trigger refuses.
   virtual void Insert() = 0;
+  // Starts editing the current record ("Edit"); nothing in "Insert" or "Edit". Throws on an
+  // empty view, without the edit right, when a trigger refuses, and when another program
+  // changed the record since it was read (it is then brought up to date: look, then Edit again).
   virtual void Edit() = 0;
+  // Deletes the current record in one transaction. Throws in another state than "Browse", on an
+  // empty view, without the delete right, when a trigger refuses or another program changed it.
   virtual void Delete() = 0;
+  // Stores the pending record in one transaction and goes back to "Browse", the cursor on the
+  // stored record. Returns true. Throws, keeping the record pending, when there is none, the
+  // right is missing, a key field is empty or taken, a trigger refuses, or another program
+  // changed the record since Edit.
   virtual TEngineValue Post() = 0;
+  // "Inactive", "Browse", "Insert" or "Edit".
   virtual TEngineValue GetState() = 0;
 
+  // The name of field Index; throws when out of range or before the first Open.
   virtual TEngineValue GetFieldName(const TEngineValue& Index) = 0;
+  // The field's value in the current record (the pending one in "Insert" and "Edit"); "" on an
+  // empty view. Throws for a field the table does not have.
   virtual TEngineValue GetFieldValue(const TEngineValue& FieldName) = 0;
+  // Sets the field in the pending record. Throws outside "Insert" and "Edit", for an unknown
+  // field, and for a value that is not UTF-8, holds a NUL or is longer than the field.
   virtual void SetFieldValue(const TEngineValue& FieldName, const TEngineValue& Value) = 0;
+  // True while the table is open.
   virtual TEngineValue GetActive() = 0;
 
+  // Gathers other programs' changes since the view was last brought up to date and returns how
+  // many ResyncStep calls take them in (0: the view is current).
   virtual TEngineValue GetResyncCount() = 0;
+  // True while the filter lines are applied.
   virtual TEngineValue GetFiltered() = 0;
+  // Applies the filter lines (true) or shows every record (false); on a closed table, at Open.
+  // Throws when a line names a field the table does not have.
   virtual void SetFiltered(const TEngineValue& Value) = 0;
+  // True when the field is a key field; false for an unknown field or before the first Open.
   virtual TEngineValue IsKeyField(const TEngineValue& FieldName) = 0;
+  // Drops the pending record and goes back to "Browse"; nothing in another state.
   virtual void Cancel() = 0;
+  // The current record's position in the view, from 1; -1 when there is none.
   virtual TEngineValue GetRecNo() = 0;
+  // Moves to Position and reads that record again from storage, without a data-change
+  // notification (a view reset when it changed). For redraws.
   virtual void GotoFilteredPosition(const TEngineValue& Position) = 0;
+  // Quiet moves (no notification, no changes taken in), for redraws; nothing when closed.
   virtual void StepNext() = 0;
+  // Quiet move to the record before; nothing when closed.
   virtual void StepPrior() = 0;
+  // Quiet move to Position (from 1); nothing when closed.
   virtual void GotoRecNo(const TEngineValue& Position) = 0;
+  // Forgets every filter line given with AddFilterCommand.
   virtual void ClearFilterCommands() = 0;
+  // The field's size in characters; throws for an unknown field.
   virtual TEngineValue GetFieldSize(const TEngineValue& FieldName) = 0;
+  // Reads the access file FileName (format in record-engine-formats.md). Throws when it cannot
+  // be read or is malformed; the user may then only read.
   virtual void LoadAccessFile(const TEngineValue& FileName) = 0;
+  // Adds a filter line (layout in record-engine-formats.md) and returns true; it applies at the
+  // next SetFiltered(true). Throws for a malformed line, and on an open table for a line that
+  // names no field of it.
   virtual TEngineValue AddFilterCommand(const TEngineValue& Line) = 0;
+  // True when the table has the field; false before the first Open.
   virtual TEngineValue FieldExists(const TEngineValue& FieldName) = 0;
+  // True: moves do not take other programs' changes in (the data set sets false).
   virtual void SetEngineOptionA(const TEngineValue& Value) = 0;
+  // True: a post is acknowledged before the disk confirmed it (faster; the last posts may be
+  // lost when the machine loses power); false (the data set's choice) waits for the disk.
   virtual void SetEngineOptionB(const TEngineValue& Value) = 0;
+  // Takes in the next of the changes GetResyncCount gathered; nothing when none is left.
   virtual void ResyncStep() = 0;
+  // True when nothing may be written: read-only was asked, or the access user has no right.
   virtual TEngineValue GetDataReadOnly() = 0;
+  // Opens the next table for reading only (true) or not.
   virtual void SetDataReadOnly(const TEngineValue& Value) = 0;
+  // True when another program changed or deleted the current record since it was read.
   virtual TEngineValue IsRecordChanged() = 0;
+  // The schema file the next Open reads.
   virtual void SetSchemaFileName(const TEngineValue& FileName) = 0;
+  // True for descending key order.
   virtual TEngineValue GetOrderByDesc() = 0;
+  // Switches the key order; the view is reordered at once when open.
   virtual void SetOrderByDesc(const TEngineValue& Value) = 0;
 };
 

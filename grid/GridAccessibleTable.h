@@ -15,8 +15,10 @@
 
 class TQorFileDBGrid;
 
+// A grid as a table for assistive technology: rows are the records of the data set's view.
 class TGridAccessibleTable : public TAccessibleTable {
  public:
+  // Reads Grid each time it is asked; the grid owns the table and outlives it.
   explicit TGridAccessibleTable(const TQorFileDBGrid* Grid) : FGrid(Grid) {}
 
   int TableRowCount() const override;

@@ -2,4 +2,5 @@
 // that stored form definitions can create them.
 #pragma once
 
+// Registers TQorFileDBGrid, TGridCell and TColumnItem; calling it again is harmless.
 void RegisterGridClasses();

@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // snippet-end
-  Application->Run();
-  Application->Finalize();
+  // snippet-begin: run
+  Application->Run();       // until the main form closes
+  Application->Finalize();  // frees the forms while the platform is whole
   return 0;
+  // snippet-end
 }

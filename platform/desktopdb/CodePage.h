@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+// Converts text from one character set to another (iconv); one conversion at a time.
 class TCodePageConverter {
  public:
   // Charset names as iconv knows them ("CP950", "UTF-8"). Raises EDesktopDbError when iconv

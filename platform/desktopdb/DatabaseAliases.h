@@ -23,6 +23,8 @@ class EDesktopDbError : public Exception {
   using Exception::Exception;
 };
 
+// The registry of database aliases: names that stand for folders of desktop tables, for the
+// whole program.
 class TDatabaseAliases {
  public:
   // Maps Alias to Folder, replacing an earlier mapping. Raises EDesktopDbError for a blank alias
@@ -30,6 +32,7 @@ class TDatabaseAliases {
   static void Register(const std::string& Alias, const std::filesystem::path& Folder);
   // Forgets Alias; unknown aliases are ignored.
   static void Unregister(const std::string& Alias);
+  // True when Alias is registered (ASCII letter case ignored).
   static bool IsRegistered(const std::string& Alias);
   // The folder that Alias stands for (see above). Raises EDesktopDbError when Alias holds a NUL
   // character and when an unregistered alias is not a plain name.

@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+// A desktop table read row by row; the Open functions below make one.
 class TTableReader {
  public:
   virtual ~TTableReader() = default;
+  // The table's field names, in column order.
   const std::vector<std::string>& FieldNames() const { return FFieldNames; }
   // The next row into Row (FieldNames().size() values); false after the last row.
   virtual bool Next(std::vector<std::string>& Row) = 0;
@@ -29,10 +31,13 @@ class TTableReader {
   virtual void Rewind() = 0;
 
  protected:
+  // Set by the reader when it opens the table.
   std::vector<std::string> FFieldNames;
 };
 
+// A whole desktop table in memory.
 struct TTableData {
+  // The field names, in column order.
   std::vector<std::string> FieldNames;
   std::vector<std::vector<std::string>> Rows;  // each row has FieldNames.size() values
 };
@@ -44,18 +49,24 @@ struct TTableData {
 // whose field count differs from the header raise EDesktopDbError naming the source and the line
 // (and the column, for a NUL character or a repeated field name).
 constexpr size_t MaxCsvRecordBytes = size_t{16} << 20;
+// A reader of the CSV file File; raises EDesktopDbError when it cannot be read or is malformed.
 std::unique_ptr<TTableReader> OpenCsvFile(const std::filesystem::path& File);
+// Every row of the CSV Text; SourceName names it in errors.
 TTableData ParseCsv(std::string_view Text, const std::string& SourceName);
+// Every row of the CSV file File.
 TTableData ReadCsvFile(const std::filesystem::path& File);
 
 // A Paradox table: its header and block chain are checked against the file first (see
 // ParadoxLayout.h), then pxlib reads the header and decodes the values. Alpha fields are
 // converted from the table's code page to UTF-8.
 std::unique_ptr<TTableReader> OpenParadoxFile(const std::filesystem::path& File);
+// Every row of the Paradox table File; raises EDesktopDbError as OpenParadoxFile does.
 TTableData ReadParadoxFile(const std::filesystem::path& File);
 
 // One table or view of a SQLite database file, opened read-only, in rowid order where it has one.
 std::unique_ptr<TTableReader> OpenSqliteTable(const std::filesystem::path& File, const std::string& Table);
+// Every row of Table in the SQLite file File; raises EDesktopDbError when the file or the
+// table cannot be read.
 TTableData ReadSqliteTable(const std::filesystem::path& File, const std::string& Table);
 
 // Every row of Reader, from where it stands.

@@ -15,14 +15,22 @@
 #include <utility>
 #include <vector>
 
+// The rights, as bits of a rights value; arAll is the three, 0 reading only.
 enum TAccessRight : unsigned { arInsert = 1, arEdit = 2, arDelete = 4, arAll = 7 };
 
+// The rules of one access file.
 struct TAccessRules {
+  // The access file, absolute; empty when none could be loaded.
   std::string FileName;
+  // Each "user" line: the name as written and its rights, in file order.
   std::vector<std::pair<std::string, unsigned>> Users;
+  // True when the file has a "default" line.
   bool HasDefault = false;
+  // The default line's rights.
   unsigned Default = 0;
 
+  // The rights of User: those of the first line naming it (ASCII letter case ignored), else the
+  // default line's, else 0.
   unsigned RightsOf(const std::string& User) const;
 };
 

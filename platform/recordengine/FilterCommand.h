@@ -12,15 +12,23 @@
 #include <string>
 #include <string_view>
 
+// The comparison codes =, <>, <, <=, >, >= in that order.
 enum class TFilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
+// One parsed filter line.
 struct TFilterCommand {
   std::string Line;  // as given
+  // The first part: free text, shown nowhere by the engine.
   std::string Description;
+  // The second part, blanks taken off; the engine checks it names a field of the table.
   std::string FieldName;
+  // The first character compared (from 1).
   int Start = 1;
+  // The last character compared (from Start on, inclusive).
   int End = 1;
+  // The comparison.
   TFilterOp Op = TFilterOp::Equal;
+  // The value compared with, blanks taken off.
   std::string Value;
 
   // True when the characters Start..End of FieldValue satisfy the comparison.

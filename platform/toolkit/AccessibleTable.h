@@ -21,19 +21,25 @@
 
 class TControl;
 
+// The table a control presents to assistive technology (see the file notes).
 class TAccessibleTable {
  public:
   virtual ~TAccessibleTable() = default;
 
+  // The number of rows the control stands for (all records of its view).
   virtual int TableRowCount() const = 0;
+  // The number of columns.
   virtual int TableColumnCount() const = 0;
+  // The title of column Col (from 0).
   virtual std::string ColumnTitle(int Col) const = 0;
   // A row as a person is told where it stands, e.g. "record 1,043 of 1,000,000".
   virtual std::string RowDescription(int Row) const = 0;
 
+  // The number of slots the control shows.
   virtual int ShownRowCount() const = 0;
   // The table row that Slot shows, or -1 when it shows none.
   virtual int ShownRow(int Slot) const = 0;
+  // The text the cell shows.
   virtual std::string ShownCellText(int Slot, int Col) const = 0;
   // The cell's place in the control's client coordinates (Slot -1: the column's header).
   virtual TRect ShownCellRect(int Slot, int Col) const = 0;
@@ -42,5 +48,5 @@ class TAccessibleTable {
   // The current cell; false when there is none.
   virtual bool CurrentCell(int& Slot, int& Col) const = 0;
   // Whether the person can change the cell's text (reported as editable, otherwise read-only).
-  virtual bool ShownCellEditable(int Slot, int Col) const { return false; }
+  virtual bool ShownCellEditable([[maybe_unused]] int Slot, [[maybe_unused]] int Col) const { return false; }
 };

@@ -34,7 +34,7 @@ TApplication::~TApplication() {
 void TApplication::Finalize() {
   DestroyComponents();
   FMainForm = nullptr;
-  if (OwnsQtApplication() && QCoreApplication::instance() != nullptr) delete QCoreApplication::instance();
+  DeleteOwnedQtApplication();
 }
 
 void TApplication::Initialize(int argc, char** argv) {

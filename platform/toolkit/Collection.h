@@ -69,7 +69,7 @@ class TCollection : public TPersistent {
 
  protected:
   // Called when an item (or, with nullptr, the whole collection) changed; not while updating.
-  virtual void Update(TCollectionItem* Item) {}
+  virtual void Update([[maybe_unused]] TCollectionItem* Item) {}
 
  private:
   friend class TCollectionItem;

@@ -76,7 +76,7 @@ class TComponent : public TPersistent {
   // Streaming hooks. A control's parent is its parent component; the reader sets it before the
   // properties, and the writer nests a component under its parent component.
   virtual TComponent* GetParentComponent() const { return nullptr; }
-  virtual void SetParentComponent(TComponent* Value) {}
+  virtual void SetParentComponent([[maybe_unused]] TComponent* Value) {}
   bool HasParent() const { return GetParentComponent() != nullptr; }
   // Calls Proc for each component that a stored form nests directly under this one, in stored
   // order. The base gives, for the root, the owned components that have no parent.

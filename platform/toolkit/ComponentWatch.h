@@ -7,8 +7,10 @@
 
 #include "platform/toolkit/Component.h"
 
+// The watch of the file notes.
 class TComponentWatch : public TComponent {
  public:
+  // Watches Watched (nullptr: a watch that is never alive); owned by no component.
   explicit TComponentWatch(TComponent* Watched) : TComponent(nullptr), FWatched(Watched) {
     if (FWatched != nullptr) FWatched->FreeNotification(this);
   }
@@ -18,8 +20,10 @@ class TComponentWatch : public TComponent {
   TComponentWatch(const TComponentWatch&) = delete;
   TComponentWatch& operator=(const TComponentWatch&) = delete;
 
+  // True until the watched component went.
   bool Alive() const { return FWatched != nullptr; }
 
+  // Forgets the watched component when its removal notice comes.
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FWatched) FWatched = nullptr;

@@ -206,7 +206,7 @@ class TControl : public TComponent {
   // name or value changed.
   virtual TAccessibleRole AccessibleRole() const { return arDefault; }
   virtual std::string AccessibleName() const { return {}; }
-  virtual bool AccessibleValue(std::string& Value) const { return false; }
+  virtual bool AccessibleValue([[maybe_unused]] std::string& Value) const { return false; }
   void AccessibleChanged();
   // A control that shows a table describes it here (AccessibleTable.h); nullptr for the others.
   // AccessibleTableChanged tells the toolkit that its rows, texts or current cell may have
@@ -345,10 +345,10 @@ class TWinControl : public TControl {
 
   // Tab (GoForward) or Shift+Tab pressed while this control has the focus: true when the control
   // moved the focus itself, false to let the form's tab order do it.
-  virtual bool DoTabKey(bool GoForward) { return false; }
+  virtual bool DoTabKey([[maybe_unused]] bool GoForward) { return false; }
   // The form's tab order is bringing the focus in from outside to Target, one of this control's
   // descendants: true when this control placed the focus itself instead.
-  virtual bool DoTabInto(TWinControl* Target, bool GoForward) { return false; }
+  virtual bool DoTabInto([[maybe_unused]] TWinControl* Target, [[maybe_unused]] bool GoForward) { return false; }
 
   // Places the aligned children inside the client area: top, bottom, left, right, then client
   // aligned ones, each group by its current position.

@@ -110,7 +110,7 @@ class TScrollingWinControl : public TWinControl {
   // A person moved the driven bar: Code says how, Position is where its thumb stands now. The
   // control moves what it shows and sets the bar's place with SetScrollInfo; when it does not,
   // the thumb goes back to where it stood.
-  virtual void DrivenScroll(TScrollCode Code, int Position) {}
+  virtual void DrivenScroll([[maybe_unused]] TScrollCode Code, [[maybe_unused]] int Position) {}
 
  protected:
   void ChildChanged(TControl* Child) override;
@@ -283,8 +283,14 @@ class TApplication : public TComponent {
   void Terminate();
   bool Terminated() const { return FTerminated; }
   // Frees every form and component the application owns, then the platform application when
-  // the toolkit created it. Runs at the latest when Application itself goes at program exit;
-  // a program calls it after Run to end while the platform is still whole.
+  // the toolkit created it; a second call finds nothing left and does nothing. A program calls
+  // it after Run, while the platform is whole. One that ends without it, by returning from main
+  // or calling exit (also from an event handler), is finalized by an exit handler: its forms and
+  // components are freed and their OnDestroy handlers run, but their widgets and the platform
+  // application are left to the end of the process, whose statics may already be going. A
+  // control that outlives Finalize (a form of no owner) may still be freed afterwards; its
+  // widget is then left alone too. An exception out of main ends the program through
+  // std::terminate, as C++ says, with nothing freed.
   void Finalize();
   // Hook runs after the program handled each of the person's inputs (a key, a click, a wheel
   // turn, a scroll bar's action), before the next input is handled: what shows the program's

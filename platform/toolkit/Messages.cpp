@@ -1,12 +1,19 @@
 #include "platform/toolkit/Messages.h"
 
+#include <dlfcn.h>
 #include <libintl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+// The catalogue folder of the installed package that a program was built against with CMake:
+// the package defines it in the program, found from where the package is at that time
+// (cmake/PackageConfig.cmake.in). Absent in other programs.
+extern "C" __attribute__((weak)) const char qf_package_localedir[];
 
 namespace {
 
@@ -16,25 +23,50 @@ bool HasCatalogues(const std::string& Folder) {
   return !Folder.empty() && access((Folder + "/zh_TW/LC_MESSAGES/" + Domain + ".mo").c_str(), R_OK) == 0;
 }
 
+std::string FolderOf(const std::string& Path) {
+  const size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash);
+}
+
 std::string ProgramFolder() {
   char Path[4096];
   const ssize_t N = readlink("/proc/self/exe", Path, sizeof Path - 1);
   if (N <= 0) return {};
-  std::string S(Path, static_cast<size_t>(N));
-  const size_t Slash = S.rfind('/');
-  return Slash == std::string::npos ? std::string() : S.substr(0, Slash);
+  return FolderOf(std::string(Path, static_cast<size_t>(N)));
+}
+
+// The folder of the file this code was loaded from: the shared library, or the program that a
+// static library became part of.
+std::string LibraryFolder() {
+  Dl_info Info{};
+  if (dladdr(reinterpret_cast<const void*>(&ProgramFolder), &Info) == 0 || Info.dli_fname == nullptr) return {};
+  char Resolved[PATH_MAX];
+  if (realpath(Info.dli_fname, Resolved) == nullptr) return {};
+  return FolderOf(Resolved);
+}
+
+// A program or library run from the build tree: the first folder above it that holds the
+// build's cache and the catalogues the build compiled. Found by looking, so that no path of the
+// build tree is written into a library that is installed elsewhere.
+std::string BuildTreeFolder(std::string Folder) {
+  for (; !Folder.empty(); Folder = FolderOf(Folder))
+    if (access((Folder + "/CMakeCache.txt").c_str(), R_OK) == 0) return Folder + "/locale";
+  return {};
 }
 
 std::string FindCatalogueFolder() {
   if (const char* Env = std::getenv("QF_LOCALEDIR"); Env != nullptr && *Env != '\0') return Env;
   const std::string Program = ProgramFolder();
-  // Beside the program, in an installed tree (bin/ and share/locale), in the build tree the
-  // library was built in (tests and the demo run from there), where the library is installed.
+  const std::string Library = LibraryFolder();
+  // Beside the program; where the installed library keeps them (share/locale beside its lib/,
+  // which is also where a program installed under bin/ of the same prefix finds them); where the
+  // package that a program was built against keeps them (static libraries); the build tree.
   const std::string Folders[] = {
       Program + "/locale",
-      Program + "/../" QF_INSTALL_LOCALEDIR,
-      QF_BUILD_LOCALEDIR,
-      QF_INSTALL_FULL_LOCALEDIR,
+      Library.empty() ? std::string() : Library + "/" QF_LIBDIR_TO_LOCALEDIR,
+      qf_package_localedir != nullptr ? std::string(qf_package_localedir) : std::string(),
+      BuildTreeFolder(Library),
+      BuildTreeFolder(Program),
   };
   for (const std::string& F : Folders)
     if (HasCatalogues(F)) return F;

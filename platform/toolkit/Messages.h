@@ -5,9 +5,23 @@
 // marked with Tr; the text looked up in the message catalogue of the text domain
 // "qfcomponents" (GNU gettext) is what the person reads. The catalogues (po/zh_TW.po,
 // po/zh_CN.po) are compiled by the build into <build>/locale and installed under
-// share/locale; the program finds them beside itself, in the build tree it was built in, or where
-// they were installed. Without a catalogue for the language, and under the C or an English
-// locale, Tr returns the English text unchanged.
+// share/locale of the install prefix. The first of these folders that holds them is used, once,
+// at the first message:
+//
+//   $QF_LOCALEDIR               set by whoever starts the program (a folder holding
+//                               <language>/LC_MESSAGES/qfcomponents.mo)
+//   <program's folder>/locale   catalogues shipped beside the program
+//   <library's lib/>/../share/locale   the prefix the shared library is installed in, or the
+//                               prefix a program installed under its bin/ belongs to
+//   the package's share/locale  a program built with CMake against static libraries is told by
+//                               the package where that prefix was when it was configured
+//   <build tree>/locale         a program or library run from the build tree (the nearest
+//                               folder above it that holds CMakeCache.txt)
+//
+// Nothing of the build tree is compiled into the library, so an installed prefix may be moved.
+// A program linked by hand against the static libraries and run outside the prefix sets
+// QF_LOCALEDIR (pkg-config --variable=localedir qfcomponents). Without a catalogue for the
+// language, and under the C or an English locale, Tr returns the English text unchanged.
 //
 // The language is the platform's: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG, as gettext reads
 // them once the program has set its locale (the toolkit's application does, with the platform

@@ -15,6 +15,28 @@
 
 namespace {
 bool GOwnsApp = false;
+unsigned GGeneration = 0;
+unsigned GLastGeneration = 0;
+bool GAtExit = false;
+
+// A program that returns from main or calls exit without Application->Finalize: its forms and
+// components are still freed (their OnDestroy handlers run, data sets close their tables), but
+// without the platform. Exit handlers and statics end in the reverse order of their making, and
+// the platform makes statics of its own whenever it first needs them (a font cache at the first
+// text drawn); some are gone before any handler of ours could run, and a widget deleted or
+// reparented now would reach for them. So the widgets and the platform application are left to
+// the end of the process, as every other resource of the process is.
+void FinalizeAtExit() {
+  PlatformGone(true);
+  if (Application != nullptr) Application->Finalize();
+}
+}  // namespace
+
+unsigned PlatformGeneration() { return GAtExit ? 0 : GGeneration; }
+
+void PlatformGone(bool AtExit) {
+  GGeneration = 0;
+  GAtExit = GAtExit || AtExit;
 }
 
 void EnsureQtApplication(int& Argc, char** Argv) {
@@ -31,6 +53,9 @@ void EnsureQtApplication(int& Argc, char** Argv) {
   new QApplication(Argc, Argv);
   QApplication::setQuitOnLastWindowClosed(false);
   GOwnsApp = true;
+  GGeneration = ++GLastGeneration;
+  static const bool Registered = std::atexit(FinalizeAtExit) == 0;
+  (void)Registered;
   LoadTranslations();
   InstallAccessibleFactory();
 }
@@ -42,7 +67,13 @@ void EnsureQtApplication() {
   EnsureQtApplication(Argc, Argv);
 }
 
-bool OwnsQtApplication() { return GOwnsApp; }
+void DeleteOwnedQtApplication() {
+  if (!GOwnsApp) return;
+  GOwnsApp = false;
+  PlatformGone(false);
+  // Past the program's end the platform application is left to the process's end too.
+  if (!GAtExit) delete QCoreApplication::instance();
+}
 
 // ---- Conversions --------------------------------------------------------------------------------
 
@@ -281,7 +312,7 @@ void GuardCall(const std::function<void()>& Fn) {
 
 TControlHandle::~TControlHandle() {
   if (Link != nullptr) Link->Control = nullptr;
-  delete Widget.data();
+  if (QWidget* W = LiveWidget()) delete W;
 }
 
 // ---- Bridge -------------------------------------------------------------------------------------

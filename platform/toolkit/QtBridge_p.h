@@ -35,8 +35,9 @@
 // Creates the platform application if there is none yet (headless without a display).
 void EnsureQtApplication();
 void EnsureQtApplication(int& Argc, char** Argv);
-// True when the toolkit created the platform application (and so deletes it at the end).
-bool OwnsQtApplication();
+// Deletes the platform application when the toolkit created it and it is still there; a second
+// call, or one for a platform application the program made itself, does nothing.
+void DeleteOwnedQtApplication();
 // Loads the platform's own translations (standard buttons, edit menus) for the default locale,
 // in place of those loaded before; EnsureQtApplication does it once when it creates the platform
 // application (Translations.cpp).
@@ -114,12 +115,25 @@ struct THostLink {
   bool AccessibleTablePending = false;
 };
 
+// The platform application a widget was made under, counted from 1; 0 while none is there. A
+// widget made under an earlier one, or any widget once the program is past its end (PlatformGone),
+// is no longer touched: the platform it needs is gone, or its statics are going.
+unsigned PlatformGeneration();
+// Called by Finalize when it deleted the platform application, and by the exit handler of a
+// program that ends without Finalize: from then on WidgetOf answers nullptr for every widget made
+// so far, and handles let their widgets go without deleting them.
+void PlatformGone(bool AtExit);
+
 struct TControlHandle {
-  TControlHandle(QWidget* AWidget, THostLink* ALink) : Widget(AWidget), Link(ALink) {}
-  // Cuts the link and deletes the widget.
+  TControlHandle(QWidget* AWidget, THostLink* ALink)
+      : Widget(AWidget), Link(ALink), Generation(PlatformGeneration()) {}
+  // Cuts the link and deletes the widget, while its platform is there.
   ~TControlHandle();
+  // The widget, while the platform it was made under is there.
+  QWidget* LiveWidget() const { return Generation == PlatformGeneration() ? Widget.data() : nullptr; }
   QPointer<QWidget> Widget;
   THostLink* Link;
+  unsigned Generation;
 };
 
 struct TCanvasDevice {
@@ -292,7 +306,7 @@ std::unique_ptr<TControlHandle> MakeHandle(TControl* C, A&&... Args) {
 }
 
 inline QWidget* WidgetOf(const TControl* C) {
-  return C != nullptr && C->Handle() != nullptr ? C->Handle()->Widget.data() : nullptr;
+  return C != nullptr && C->Handle() != nullptr ? C->Handle()->LiveWidget() : nullptr;
 }
 template <class W>
 W* WidgetAs(const TControl* C) {

@@ -17,8 +17,10 @@
 
 #include "platform/toolkit/Dialogs.h"
 
+// The recording service of the file notes.
 class TRecordingDialogService : public IDialogService {
  public:
+  // Records Request and answers it from Answers, or as the file notes say when it is empty.
   int Show(const TDialogRequest& Request) override;
 
   // One line per request, joined with ';': "<kind>:<text>" where kind is the dialog type's name
@@ -26,9 +28,13 @@ class TRecordingDialogService : public IDialogService {
   std::string Trace() const;
   // The text of the last request, empty when there was none.
   std::string LastText() const;
+  // The number of requests so far.
   int Count() const { return static_cast<int>(Requests.size()); }
 
+  // The answers still to give (modal results such as mrYes), first in first out.
   std::deque<int> Answers;
+  // The answer to a dialog with more than an OK button once Answers is empty.
   int EmptyAnswer = mrNone;
+  // Every request so far, in order.
   std::vector<TDialogRequest> Requests;
 };

@@ -44,7 +44,7 @@ class TStrings : public TPersistent {
   void Assign(TPersistent* Source) override;
 
  protected:
-  virtual void SetUpdateState(bool Updating) {}
+  virtual void SetUpdateState([[maybe_unused]] bool Updating) {}
 
  private:
   int FUpdateCount = 0;

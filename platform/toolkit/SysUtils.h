@@ -10,10 +10,15 @@
 #include <functional>
 #include <string>
 
+// The base of every error the components raise: a message for a person (UTF-8, in the user's
+// language where the library has a translation).
 class Exception : public std::exception {
  public:
+  // An error with Message.
   explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
+  // The message.
   const std::string& Message() const noexcept { return FMessage; }
+  // The message, valid as long as the exception.
   const char* what() const noexcept override { return FMessage.c_str(); }
 
  private:
@@ -51,7 +56,10 @@ class EReadError : public Exception {
 // standard error dialog) as the handler; without one the message goes to the standard error
 // stream. Installing returns the handler it replaces.
 using TApplicationExceptionHandler = std::function<void(const std::exception&)>;
+// Installs Handler (an empty one restores the standard error stream) and returns the one it
+// replaces.
 TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler);
+// Hands E to the installed handler, or writes its message to the standard error stream.
 void ApplicationHandleException(const std::exception& E);
 
 // Spaces and control characters (code <= 32) removed at both ends, as the toolkit's Trim does.
@@ -60,7 +68,9 @@ std::string Trim(const std::string& S);
 bool IsBlank(const std::string& S);
 // Letter case ignored for ASCII letters.
 bool SameText(const std::string& A, const std::string& B);
+// Value in decimal digits, with a leading '-' when negative.
 std::string IntToStr(int64_t Value);
+// S with the ASCII letters a to z made capitals; other bytes unchanged.
 std::string UpperCase(const std::string& S);
 // Number of UTF-8 characters (code points) in S.
 size_t Utf8Length(const std::string& S);
