@@ -18,7 +18,9 @@
 // QF_CLERK_SEED (default 1) and QF_CLERK_STEPS (default 400) choose the run; QF_DEMO_DATA=postgresql
 // runs it on a throw-away server. A failing run prints its seed, the failing step and the shortest
 // list of steps it could find that still fails; QF_CLERK_REPLAY=<seed>:<i,j,...> replays exactly
-// the steps i, j, ... of that seed's run; QF_CLERK_SHORTEN_SECONDS (default 120) bounds the search
+// the steps i, j, ... of that seed's run; QF_CLERK_ONLY=<kinds> (click, type, key, paste, wheel, bar,
+// navigator, filter, order, other, live, close, comma-separated) draws only steps of those kinds,
+// to aim a run at one part of the program; QF_CLERK_SHORTEN_SECONDS (default 120) bounds the search
 // for the shortest list, QF_CLERK_TRACE=1 names each step and what it left as it runs.
 #include <gtest/gtest.h>
 
@@ -150,9 +152,43 @@ std::string Describe(const TStep& S) {
 // Every step is drawn from the seed alone, so that a run replays whatever the program did.
 class TStepSource {
  public:
-  explicit TStepSource(uint64_t Seed) : FRandom(Seed) {}
+  // Only lists the kinds of step to draw ("type,click,close"); empty: every kind.
+  TStepSource(uint64_t Seed, const std::string& Only) : FRandom(Seed), FOnly("," + Only + ",") {}
 
   TStep Next() {
+    for (;;) {
+      TStep S = Draw();
+      if (FOnly == ",," || FOnly.find("," + std::string(Group(S.Kind)) + ",") != std::string::npos) return S;
+    }
+  }
+
+ private:
+  // The kinds of step as QF_CLERK_ONLY names them.
+  static const char* Group(TKind K) {
+    switch (K) {
+      case TKind::ClickCell:
+      case TKind::DoubleClickCell: return "click";
+      case TKind::Type: return "type";
+      case TKind::Key: return "key";
+      case TKind::Paste: return "paste";
+      case TKind::Wheel: return "wheel";
+      case TKind::BarArrow:
+      case TKind::BarPage:
+      case TKind::BarDrag: return "bar";
+      case TKind::Navigator: return "navigator";
+      case TKind::FilterOn:
+      case TKind::FilterOff: return "filter";
+      case TKind::Order: return "order";
+      case TKind::OtherInsert:
+      case TKind::OtherEdit:
+      case TKind::OtherDelete: return "other";
+      case TKind::LiveTick: return "live";
+      case TKind::Close: return "close";
+    }
+    return "";
+  }
+
+  TStep Draw() {
     TStep S;
     const int Roll = Pick(100);
     if (Roll < 16) {
@@ -234,7 +270,6 @@ class TStepSource {
     return S;
   }
 
- private:
   int Pick(int N) { return static_cast<int>(FRandom() % static_cast<uint64_t>(N)); }
   std::string Word() {
     static const char* const Pieces[] = {"a", "b", "c", "x", "1", "2", "9", " ", "中", "文", "Q", "z", "0"};
@@ -244,6 +279,7 @@ class TStepSource {
     return W;
   }
   std::mt19937_64 FRandom;
+  std::string FOnly;
 };
 
 // ---- The dialogs ---------------------------------------------------------------------------------
@@ -794,7 +830,8 @@ std::string FocusName(QWidget* F) {
 // ---- Runs, replays and the shortest failing list ------------------------------------------------------
 
 std::vector<TStep> Steps(uint64_t Seed, int Count) {
-  TStepSource Source(Seed);
+  const char* Only = std::getenv("QF_CLERK_ONLY");
+  TStepSource Source(Seed, Only != nullptr ? Only : "");
   std::vector<TStep> List;
   for (int I = 0; I < Count; ++I) {
     List.push_back(Source.Next());
