@@ -118,9 +118,13 @@ void Settle() {
 }
 
 void ScheduleSettle() {
-  if (GSettleQueued || QCoreApplication::instance() == nullptr) return;
+  // A settle queued on an application that has gone since will never run.
+  static QPointer<QCoreApplication> QueuedOn;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (App == nullptr || (GSettleQueued && QueuedOn == App)) return;
   GSettleQueued = true;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &Settle, Qt::QueuedConnection);
+  QueuedOn = App;
+  QMetaObject::invokeMethod(App, &Settle, Qt::QueuedConnection);
 }
 
 QString BusPath(QAccessibleInterface* I) {
