@@ -19,8 +19,8 @@
 // runs it on a throw-away server. A failing run prints its seed, the failing step and the shortest
 // list of steps it could find that still fails; QF_CLERK_REPLAY=<seed>:<i,j,...> replays exactly
 // the steps i, j, ... of that seed's run; QF_CLERK_ONLY=<kinds> (click, type, key, paste, wheel, bar,
-// navigator, filter, order, other, live, close, comma-separated) draws only steps of those kinds,
-// to aim a run at one part of the program; QF_CLERK_SHORTEN_SECONDS (default 120) bounds the search
+// navigator, filter, order, other, live, close, and queued for inputs queued behind a question;
+// comma-separated) draws only steps of those kinds, to aim a run at one part of the program; QF_CLERK_SHORTEN_SECONDS (default 120) bounds the search
 // for the shortest list, QF_CLERK_TRACE=1 names each step and what it left as it runs.
 #include <gtest/gtest.h>
 
@@ -156,9 +156,13 @@ class TStepSource {
   TStepSource(uint64_t Seed, const std::string& Only) : FRandom(Seed), FOnly("," + Only + ",") {}
 
   TStep Next() {
+    if (FOnly == ",,") return Draw();
     for (;;) {
       TStep S = Draw();
-      if (FOnly == ",," || FOnly.find("," + std::string(Group(S.Kind)) + ",") != std::string::npos) return S;
+      if (FOnly.find("," + std::string(Group(S.Kind)) + ",") == std::string::npos) continue;
+      // Inputs queued behind a question are a kind of their own here.
+      if (FOnly.find(",queued,") == std::string::npos) S.QueuedBehind = 0;
+      return S;
     }
   }
 
