@@ -118,14 +118,20 @@ class TGridCell : public TCustomPanel {
   int AskSaveFollowing(int Target);
 
   // Keys (GridCellKeys.cpp).
+  // Up and Down move a row (the engine a record, the window scrolling at its edges), Page Up and
+  // Page Down a window, Ctrl+Home and Ctrl+End to the view's first and last record, Home one
+  // column left; Ctrl+Tab leaves the grid (Shift: backwards). While a record is inserted the
+  // record moves do nothing; while one is edited they ask to save first (MoveToRecord). Title
+  // cells take no keys.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   // Enter moves to the next cell of the row, after the last column to the first cell of the next
   // row; in "Insert" and "Edit" it commits the cell first, and after the last column posts and
-  // goes to the record after the saved one. Escape in an edited record puts back the cell's text, or cancels the edit.
-  // Another character starts the engine's edit in "Browse" once the record is known to be the
-  // stored one, and is dropped (Key set to 0) on a key field, a read-only grid or data, or a
-  // record changed by another user. A character typed into a cell that is not current makes it
-  // current first. Title cells take no keys. May throw what the engine's Edit and Post throw.
+  // goes to the record after the saved one. Escape in an edited record puts back the cell's text,
+  // or cancels the edit. Another character starts the engine's edit in "Browse" once the record
+  // is known to be the stored one, and is dropped (Key set to 0) on a key field, a read-only grid
+  // or data, or a record changed by another user. A character typed into a cell that is not
+  // current makes it current first. Title cells take no keys. May throw what the engine's Edit
+  // and Post throw.
   void KeyPress(char32_t& Key) override;
   // Moves from this cell's record to the record at position To of the view (clamped to it), in
   // this cell's column, bringing it to PreferredRow of the window: Up and Down while the record is
