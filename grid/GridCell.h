@@ -128,9 +128,9 @@ class TGridCell : public TCustomPanel {
   // row; in "Insert" and "Edit" it commits the cell first, and after the last column posts and
   // goes to the record after the saved one. Escape in an edited record puts back the cell's text,
   // or cancels the edit. Another character starts the engine's edit in "Browse" once the record
-  // is known to be the stored one, and is dropped (Key set to 0) on a key field, a read-only grid
-  // or data, or a record changed by another user. A character typed into a cell that is not
-  // current makes it current first. Title cells take no keys. May throw what the engine's Edit
+  // is known to be the stored one; it is dropped (Key set to 0) on a key field or a record changed
+  // by another user, and starts nothing on a read-only grid or data (the editor is locked then). A
+  // character typed into a cell that is not current makes it current first. Title cells take no keys. May throw what the engine's Edit
   // and Post throw.
   void KeyPress(char32_t& Key) override;
   // Moves from this cell's record to the record at position To of the view (clamped to it), in
