@@ -130,8 +130,8 @@ class TGridCell : public TCustomPanel {
   // or cancels the edit. Another character starts the engine's edit in "Browse" once the record
   // is known to be the stored one; it is dropped (Key set to 0) on a key field or a record changed
   // by another user, and starts nothing on a read-only grid or data (the editor is locked then). A
-  // character typed into a cell that is not current makes it current first. Title cells take no keys. May throw what the engine's Edit
-  // and Post throw.
+  // character typed into a cell that is not current makes it current first. Title cells take no
+  // keys. May throw what the engine's Edit and Post throw.
   void KeyPress(char32_t& Key) override;
   // Moves from this cell's record to the record at position To of the view (clamped to it), in
   // this cell's column, bringing it to PreferredRow of the window: Up and Down while the record is
