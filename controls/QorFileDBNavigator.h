@@ -120,7 +120,9 @@ class TQorFileDBNavigator : public TPanel {
   // With the focus on the navigator: Left and Up focus the nearest enabled button to the left,
   // Right and Down the nearest one to the right; nothing else is pressed.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // Redraws the navigator with its focus frame.
   void DoEnter() override;
+  // Forgets the button the focus came from and redraws the navigator without its focus frame.
   void DoExit() override;
 
  private:

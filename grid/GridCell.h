@@ -27,34 +27,49 @@ class TQorFileDBGrid;
 class TQorFileDataSource;
 struct IFileDataSet;
 
+// A title or data cell of one column of the data grid: holds the text and the record numbers the
+// grid's record window put in it, and hosts the grid's in-place editor while it is current.
 class TGridCell : public TCustomPanel {
   T_DECLARE_CLASS()
 
  public:
+  // A data cell 64 by 26 pixels in the tab order, with no column and no record (both numbers -1).
   explicit TGridCell(TComponent* AOwner);
+  // Tells the grid it is parented to, which takes back an in-place editor that sits in the cell.
   ~TGridCell() override;
 
+  // The column the cell belongs to, or nullptr; set and cleared by the column only.
   TColumnItem* Column() const { return FColumn; }
   void SetColumn(TColumnItem* Value) { FColumn = Value; }
   // The grid of the cell's column, or nullptr.
   TQorFileDBGrid* Grid() const;
 
+  // The cell is its column's title (row 0 of the column, no record).
   bool IsTitleCell() const { return FIsTitleCell; }
   // True also takes the cell out of the tab order and clears its enter and exit handlers.
   void SetIsTitleCell(bool Value);
+  // The text of the cell was changed by typing or a choice: the data set's before-post writes
+  // such a cell's text while editing. Set by typing, cleared by Escape back to the stored value or
+  // by a refused edit; a post leaves it.
   bool IsModify() const { return FIsModify; }
   void SetIsModify(bool Value) { FIsModify = Value; }
+  // The index of the cell's column in the grid, from 0.
   int Col() const { return FCol; }
   void SetCol(int Value) { FCol = Value; }
+  // The cell's row in the record window, from 0 (the title cell's own row is not counted).
   int Row() const { return FRow; }
   void SetRow(int Value) { FRow = Value; }
 
+  // The text the cell shows. Writing it fires the column's CellGetValue each time; a changed
+  // text also repaints the cell and tells assistive technology.
   const std::string& CellText() const { return FCellText; }
   void SetCellText(const std::string& Value);
   // Sets the text without the column's event and without a repaint (committing an edit).
   void StoreCellText(const std::string& Value) { FCellText = Value; }
 
+  // The engine's record number of the record shown when the view was unfiltered at fill time, or -1.
   int RecNo() const { return FRecNo; }
+  // The record number when the view was filtered at fill time, or -1.
   int FilteredRecNo() const { return FFilteredRecNo; }
   // The record window's fill: the number in the field that the view's filtering selects.
   void SetRecordNumbers(int RecNo, int FilteredRecNo);
@@ -70,9 +85,16 @@ class TGridCell : public TCustomPanel {
   // A modified cell takes the editor's text (starting the engine's edit in "Browse") and fires
   // the column's CellGetValue.
   void CommitEdit();
+  // The in-place editor's key-down handler: runs KeyDown, then keeps from the editor (Key set to
+  // 0) the keys that move through records: Up, Down, Page Up, Page Down, Ctrl+Home, Ctrl+End.
   void EditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  // The in-place editor's key-press handler: runs KeyPress.
   void EditorKeyPress(TObject* Sender, char32_t& Key);
+  // The "..." button's click: fires the column's CellBtnPressed with this cell.
   void EllipsisClick(TObject* Sender);
+  // The pick list's change: a text other than the cell's (or a cell already modified) starts the
+  // engine's edit in "Browse" (nothing more when the record was changed by another user), marks
+  // the cell modified, commits the text and fires the column's CellComboBoxSelected.
   void PickListChange(TObject* Sender);
   // Catches the engine's view up with the other users' changes (the grid's ResyncEngine).
   void ResyncEngine();
@@ -96,7 +118,20 @@ class TGridCell : public TCustomPanel {
   int AskSaveFollowing(int Target);
 
   // Keys (GridCellKeys.cpp).
+  // Up and Down move a row (the engine a record, the window scrolling at its edges), Page Up and
+  // Page Down a window, Ctrl+Home and Ctrl+End to the view's first and last record, Home one
+  // column left; Ctrl+Tab leaves the grid (Shift: backwards). While a record is inserted the
+  // record moves do nothing; while one is edited they ask to save first (MoveToRecord). Title
+  // cells take no keys.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // Enter moves to the next cell of the row, after the last column to the first cell of the next
+  // row; in "Insert" and "Edit" it commits the cell first, and after the last column posts and
+  // goes to the record after the saved one. Escape in an edited record puts back the cell's text,
+  // or cancels the edit. Another character starts the engine's edit in "Browse" once the record
+  // is known to be the stored one; it is dropped (Key set to 0) on a key field or a record changed
+  // by another user, and starts nothing on a read-only grid or data (the editor is locked then). A
+  // character typed into a cell that is not current makes it current first. Title cells take no
+  // keys. May throw what the engine's Edit and Post throw.
   void KeyPress(char32_t& Key) override;
   // Moves from this cell's record to the record at position To of the view (clamped to it), in
   // this cell's column, bringing it to PreferredRow of the window: Up and Down while the record is
@@ -107,6 +142,8 @@ class TGridCell : public TCustomPanel {
   // answer, of the record at position Target of the view.
   int AskSaveRecord(int Target);
 
+  // On a data cell: GoToCell. On a title cell: a press on a column border starts resizing that
+  // column, a double click there fits it.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // Makes this data cell current and opens its editor, as a click on it does: a text typed into
   // the current cell of the same row is kept in that cell, and leaving an edited row asks first.
@@ -116,15 +153,18 @@ class TGridCell : public TCustomPanel {
   bool DoTabKey(bool GoForward) override;
   // Over a title cell the mouse takes hold of a column's border (GridColumnSizing.cpp).
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  // Releasing the left button ends a column resize.
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
   // A data cell keeps a ring of FocusFrameWidth pixels around its editor, where it shows the
   // keyboard focus.
   TRect AlignRect() const override;
-  static constexpr int FocusFrameWidth = 2;
+  static constexpr int FocusFrameWidth = 2;  // the width of that ring, in pixels
   // The keyboard focus is in the cell or in the editor inside it.
   bool HoldsFocus() const;
+  // Repaints the cell with its focus ring.
   void DoEnter() override;
+  // Repaints the cell without its focus ring.
   void DoExit() override;
   // The narrowest width that shows the cell's text uncut: a title with its margin, a data text
   // with its own.
@@ -136,7 +176,9 @@ class TGridCell : public TCustomPanel {
   // title, with its text as its value (where it stands among the records is the grid's table's to
   // tell: TGridAccessibleTable).
   TAccessibleRole AccessibleRole() const override;
+  // The column's title; empty without a column.
   std::string AccessibleName() const override;
+  // The title for a title cell, the cell's text for a data cell; always true.
   bool AccessibleValue(std::string& Value) const override;
 
  private:

@@ -36,6 +36,8 @@
 class TGridCell;
 class TQorFileDataSource;
 
+// The data grid: shows a window of up to MaxWindowRows records of its data source's data set, one
+// column per field, and edits and posts them in place.
 class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, public IPostedGrid {
   T_DECLARE_CLASS()
 
@@ -43,27 +45,46 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // The most data rows the window shows.
   static constexpr int MaxWindowRows = 10;
 
+  // A 460 by 310 grid owned by AOwner, out of the tab order, with no columns, no rows and no data
+  // source, and its three in-place editors.
   explicit TQorFileDBGrid(TComponent* AOwner);
+  // Leaves the data source's registry and frees the editors, then the columns and their cells.
   ~TQorFileDBGrid() override;
 
+  // The data source the grid shows, or nullptr; cleared when the data source goes. Writing a
+  // different one (outside loading) leaves the previous one's registry, and at design time drops
+  // every column; a new data source then gets BuildColumns.
   TQorFileDataSource* DataSource() const { return FDataSource; }
   void SetDataSource(TQorFileDataSource* Value);
+  // The grid's columns, owned by the grid; never nullptr while it lives.
   TGridColumns* Columns() const { return FColumns.get(); }
   // Copies the columns of Value (each new column Assigns its source column).
   void SetColumns(TGridColumns* Value);
+  // The cells take no typing and the data set's before-post passes the grid over; writing it only
+  // stores it (an editor already open keeps its state until it is placed again).
   bool IsReadOnly() const { return FIsReadOnly; }
   void SetIsReadOnly(bool Value) { FIsReadOnly = Value; }
+  // The background of the current record's row; read at each paint.
   TColor RecordFocusColor() const { return FRecordFocusColor; }
   void SetRecordFocusColor(TColor Value) { FRecordFocusColor = Value; }
+  // The column colour that BuildColumns gives the columns of key fields it makes; writing it
+  // changes no existing column.
   TColor KeyFieldColor() const { return FKeyFieldColor; }
   void SetKeyFieldColor(TColor Value) { FKeyFieldColor = Value; }
+  // The menu a right click on the grid opens, or nullptr; not owned, cleared when it goes.
+  // Writing it points the OnClick of each of the menu's top-level items at PopUpMenuItemClick
+  // (items added later, and the items of submenus, are not) and gives the menu to the three
+  // editors.
   TPopupMenu* PopUpMenu() const { return FPopUpMenu; }
   void SetPopUpMenu(TPopupMenu* Value);
 
+  // A click on a top-level item of PopUpMenu: Sender is the item, MenuCaption its caption.
   TGridPopUpMenuClickEvent OnGridPopUpMenuClick;
   // Fired by a data cell's Enter key: moving on to the next row (and before posting in "Insert"
   // and "Edit"), and wrapping from the window's last row back to row 0 in "Browse".
   TNotifyEvent OnRowAdvance;
+  // Fired by Enter on the last cell of the window's last row in "Browse", before the focus goes
+  // back to row 0.
   TNotifyEvent OnRowWrap;
 
   // The fields that cells, columns and the record window share.
@@ -74,27 +95,52 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   }
   int EditRow() const override { return FEditRow; }
   void SetEditRow(int Row) override { FEditRow = Row; }
+  // The x in pixels of the first column's left edge (5).
   int LeftMargin() const { return FLeftMargin; }
+  // The record number the next redraw puts in the first row; -1 lets the redraw decide.
   int TopRecNo() const { return FTopRecNo; }
   void SetTopRecNo(int Value) { FTopRecNo = Value; }
+  // With EdgeMove: a key move crossed the window's top edge, the next redraw starts the window at
+  // the current record. Cleared by that redraw.
   bool CurrentAtTop() const { return FCurrentAtTop; }
   void SetCurrentAtTop(bool Value) { FCurrentAtTop = Value; }
+  // With EdgeMove: a key move crossed the window's bottom edge, the next redraw ends the window at
+  // the current record. Cleared by that redraw.
   bool CurrentAtBottom() const { return FCurrentAtBottom; }
   void SetCurrentAtBottom(bool Value) { FCurrentAtBottom = Value; }
+  // A key move crossed the window's edge (MarkEdgeMove) and the next redraw has not run yet.
   bool EdgeMove() const { return FEdgeMove; }
+  // A navigator move or post asked the current cell to follow the record at the next redraw.
   bool FollowRecord() const { return FFollowRecord; }
+  // BuildColumns is running (it does not run inside itself).
   bool BuildingColumns() const { return FBuildingColumns; }
+  // The shared text editor of CES_None and CES_Ellipsis columns; owned by the grid.
   TGridInplaceEdit* InplaceEdit() const { return FInplaceEdit; }
+  // The shared pick-list editor of CES_PickList columns; owned by the grid.
   TComboBox* InplaceComboBox() const { return FInplaceComboBox; }
+  // The shared "..." button of CES_Ellipsis columns; owned by the grid.
   TButton* EllipsisButton() const { return FEllipsisButton; }
 
   // Registers with the data source; creates one column per engine field when there are none.
+  // Needs the data set's access user and its file or schema; a closed data set is opened for the
+  // build and closed again (one that fails to open is no error: nothing is built), an open one
+  // gets MaxWindowRows rows and a redraw. Columns made from fields take the field's name as title
+  // and data field, a width of the field's size in letters (or the title's), and key fields
+  // KeyFieldColor.
   void BuildColumns();
+  // Adds a data cell to every column (one row more).
   void AddRow();
+  // Takes the last data cell from every column, forgetting the current cell when it was in that
+  // row; nothing without rows.
   void RemoveLastRow();
+  // Clears the cells of row 0 (no text, no record).
   void ClearFirstRow();
+  // The number of data rows: the data cells of the first column; 0 without columns.
   int GetRowCount() const;
+  // Adds or removes rows to make N, then clears every cell; nothing when there are N already.
   void SetRowCount(int N);
+  // Repaints the cells of Row (nothing for a row that does not exist) and tells assistive
+  // technology that the table changed.
   void RepaintRow(int Row);
   // The first row whose first-column cell shows the engine's current record, or -1.
   int FindCurrentRecordRow();
@@ -119,7 +165,10 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool RowDiffersFromRecord(int Row);
   // Scrolls so that the first column stands at FLeftMargin again.
   void ScrollToLeftEdge();
+  // Asks the next redraw to place the window by CurrentAtTop or CurrentAtBottom, not by the record.
   void MarkEdgeMove();
+  // Fires OnGridPopUpMenuClick with Sender and, when Sender is a menu item, its caption; nothing
+  // for a null Sender.
   void PopUpMenuItemClick(TObject* Sender);
 
   // Makes Cell current and repaints the rows of the old and the new current cell.
@@ -127,16 +176,20 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // Hides the three editors (in the order edit, ellipsis button, combo box).
   void HideEditors();
 
+  // A right click opens PopUpMenu there, with the grid as its popup component; other buttons do
+  // nothing, and OnMouseDown is not raised.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // The wheel over the grid moves the window and the current record with it, WheelRecords a notch.
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, int X, int Y) override;
-  static constexpr int WheelRecords = 3;
+  static constexpr int WheelRecords = 3;  // records moved by one notch of the wheel
   // The record bar beside the rows: its thumb shows where the window stands among the view's
   // records. Its arrows move by a record, its track by a window, as the wheel and the page keys
   // do; a drag moves the window alone, and the record under the thumb becomes current when the
   // thumb is let go. While a record is edited the window waits for the thumb to be let go, and
   // asks first; while one is inserted the bar does nothing.
   void DrivenScroll(TScrollCode Code, int Position) override;
+  // The removal of the data source or the popup menu clears it (the menu is also taken from the
+  // editors); an editor whose parent is the removed component is hidden and unparented.
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // The form's tab order brings the focus into the grid at its current cell (the current record's
   // row brought into view), never at a cell that the person does not see as current.
@@ -145,13 +198,16 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // A table (TGridAccessibleTable) named after what it shows: AccessibleName when one is set,
   // otherwise the data set's table (its schema file's name without folder and extension).
   TAccessibleRole AccessibleRole() const override { return arTable; }
+  // The name set with SetAccessibleName, else the data set's schema file name without folder and
+  // extension, else empty.
   std::string AccessibleName() const override;
+  // Sets the name given to assistive technology; empty goes back to the table's name.
   void SetAccessibleName(const std::string& Value);
   const TAccessibleTable* AccessibleTable() const override { return FAccessibleTable.get(); }
   // The records of the view, as the last redraw of the window counted them, and whether its first
   // row is a record being inserted.
   int ViewRecordCount() const { return FViewRecordCount; }
-  bool ShowsInsertRow() const { return FShowsInsertRow; }
+  bool ShowsInsertRow() const { return FShowsInsertRow; }  // see ViewRecordCount
 
   // IDataSourceGrid (GridWindow.cpp)
   const TClassInfo& GridClass() const override { return TQorFileDBGrid::StaticClass(); }

@@ -34,14 +34,19 @@
 
 class TTable;
 
+// One field of an open TTable: its name, its position and the current row's value. Owned by the
+// table and freed by its Close.
 class TTableField {
  public:
+  // Made by the table when it opens: the field at Index (from 0) of Table, named FieldName.
   TTableField(TTable& Table, int Index, std::string FieldName)
       : FTable(Table), FIndex(Index), FFieldName(std::move(FieldName)) {}
   TTableField(const TTableField&) = delete;
   TTableField& operator=(const TTableField&) = delete;
 
+  // The name as the file gives it.
   const std::string& FieldName() const { return FFieldName; }
+  // The position among the table's fields, from 0.
   int Index() const { return FIndex; }
   // The value in the current row; "" for null and for a table without rows.
   std::string AsString() const;
@@ -52,36 +57,61 @@ class TTableField {
   std::string FFieldName;
 };
 
+// A read-only table component: opens a Paradox, CSV or SQLite table and walks its rows forward.
 class TTable : public TComponent {
   T_DECLARE_CLASS()
 
  public:
+  // A closed table owned by AOwner, with no database or table name.
   explicit TTable(TComponent* AOwner);
+  // Closes the table.
   ~TTable() override;
 
+  // The alias of the folder that holds the table file; resolved at Open. Writing a different
+  // value while the table is open raises EDesktopDbError.
   const std::string& DatabaseName() const { return FDatabaseName; }
   void SetDatabaseName(const std::string& Value);
+  // The table file's plain name in that folder, its extension picking the format, with
+  // ":table" after a SQLite file's name to read another table than the one named by the file.
+  // Writing a different value while the table is open raises EDesktopDbError.
   const std::string& TableName() const { return FTableName; }
   void SetTableName(const std::string& Value);
+  // The table is open. Writing true opens it on its first row: raises EDesktopDbError when the
+  // alias, the table name or the file is wrong or the file has a fault (the table stays closed).
+  // Writing false closes it and frees its fields. While a form loads, writing is kept for Loaded.
   bool Active() const { return FActive; }
   void SetActive(bool Value);
 
+  // Active := true.
   void Open() { SetActive(true); }
+  // Active := false.
   void Close() { SetActive(false); }
 
   // True when closed, when empty, and after Next was asked to move past the last row.
   bool Eof() const { return !FActive || FEof; }
+  // Back to the first row (Eof only when the table is empty). Raises EDesktopDbError when the
+  // table is closed or the file cannot be read again.
   void First();
+  // Moves to the next row; past the last one sets Eof and keeps the last row current; nothing
+  // once at Eof. Raises EDesktopDbError when the table is closed or a row cannot be read.
   void Next();
-  // The 1-based number of the current row; 0 when the table has no rows.
+  // The 1-based number of the current row; 0 when the table has no rows. Raises EDesktopDbError
+  // when closed.
   int RecNo() const;
+  // The number of rows (at most INT32_MAX). Counted at Open for Paradox and CSV files; a SQLite
+  // table is read through once on the first call, the current row staying. Raises
+  // EDesktopDbError when closed or when that reading fails.
   int RecordCount() const;
 
+  // The number of fields. Raises EDesktopDbError when closed.
   int FieldCount() const;
+  // The field at Index, from 0; valid until Close. Raises EDesktopDbError when closed and
+  // EListError when Index is outside the fields.
   TTableField& Fields(int Index) const;
   // Letter case is ignored. FieldByName raises EDesktopDbError naming the field and the table
   // when there is no such field; FindField returns nullptr instead.
   TTableField& FieldByName(const std::string& FieldName) const;
+  // The field named FieldName, letter case ignored, or nullptr. Raises EDesktopDbError when closed.
   TTableField* FindField(const std::string& FieldName) const;
 
   // The file that DatabaseName and TableName select (for a SQLite table, the database file).

@@ -18,27 +18,44 @@
 
 #include "platform/toolkit/StdCtrls.h"
 
+// A bevel: none, sunk (shadow top and left), raised (shadow bottom and right), or blank space of
+// the bevel's width.
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// A panel's frame: none, or a single line around it.
 enum TBorderStyle { bsNone, bsSingle };
+// The name table of TBevelCut, as stored forms write it.
 const TEnumInfo& BevelCutInfo();
+// The name table of TBorderStyle, as stored forms write it.
 const TEnumInfo& BorderStyleInfo();
 
+// The panel's behaviour, without published properties (descendants choose theirs).
 class TCustomPanel : public TCustomControl {
   T_DECLARE_CLASS()
 
  public:
+  // A 185 by 41 panel in the button face colour, a raised outer bevel 1 pixel wide, its caption
+  // centred.
   explicit TCustomPanel(TComponent* AOwner);
 
+  // Where the caption stands across the panel; writing repaints.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
+  // The inner bevel (default none); writing re-aligns the children and repaints.
   TBevelCut BevelInner() const { return FBevelInner; }
   void SetBevelInner(TBevelCut Value);
+  // The outer bevel (default raised); writing re-aligns the children and repaints.
   TBevelCut BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TBevelCut Value);
+  // The width of each bevel in pixels, at least 1 (smaller values give 1); writing re-aligns and
+  // repaints.
   int BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(int Value);
+  // The pixels between the outer and the inner bevel, at least 0 (negative values give 0);
+  // writing re-aligns and repaints.
   int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int Value);
+  // bsSingle draws a line around the panel, one pixel taken from the children's area; writing
+  // repaints (the children are re-aligned at the next re-alignment only).
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
 
@@ -47,8 +64,10 @@ class TCustomPanel : public TCustomControl {
 
   // A panel, named by its caption when that is not blank.
   TAccessibleRole AccessibleRole() const override { return arPanel; }
+  // The caption without surrounding blanks; empty for a blank caption.
   std::string AccessibleName() const override;
 
+  // Raised after each change of the panel's size, with the panel as Sender.
   TNotifyEvent OnResize;
 
  protected:
@@ -67,27 +86,35 @@ class TCustomPanel : public TCustomControl {
   TBorderStyle FBorderStyle = bsNone;
 };
 
+// The panel with its published properties, as forms use it.
 class TPanel : public TCustomPanel {
   T_DECLARE_CLASS()
 
  public:
+  // See TCustomPanel.
   explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
 };
 
 struct TRadioButtons;  // the platform's buttons; defined inside the toolkit
 
+// The radio group's behaviour, without published properties.
 class TCustomRadioGroup : public TCustomGroupBox {
   T_DECLARE_CLASS()
 
  public:
+  // An empty group in one column, nothing chosen (ItemIndex -1), in the tab order.
   explicit TCustomRadioGroup(TComponent* AOwner);
   ~TCustomRadioGroup() override;
 
   // Owned; SetItems copies Value. Changing the lines rebuilds the buttons.
   TStrings* Items() const { return FItems.get(); }
   void SetItems(TStrings* Value);
+  // The index of the checked button, -1 for none. Writing clamps Value to -1 .. Count-1, checks
+  // that button and, when the index changed to a button, calls Click; -1 unchecks all without
+  // Click. While loading the value is only stored. Removing lines lowers it to the last line.
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int Value);
+  // The number of button columns, 1 to 16 (other values are clamped); writing re-arranges them.
   int Columns() const { return FColumns; }
   void SetColumns(int Value);
 
@@ -97,7 +124,9 @@ class TCustomRadioGroup : public TCustomGroupBox {
 
  protected:
   void Resize() override;
+  // Re-arranges the buttons for the new font.
   void FontChanged() override;
+  // Re-arranges the buttons, which take the group's enabled state.
   void EnabledChanged() override;
 
  private:
@@ -111,9 +140,11 @@ class TCustomRadioGroup : public TCustomGroupBox {
   int FColumns = 1;
 };
 
+// The radio group with its published properties, as forms use it.
 class TRadioGroup : public TCustomRadioGroup {
   T_DECLARE_CLASS()
 
  public:
+  // See TCustomRadioGroup.
   explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
 };

@@ -33,7 +33,9 @@
 // "<source>, line <n>: <what is wrong>".
 class EFormError : public EReadError {
  public:
+  // Source names the text (a file name, a resource), Line is from 1, What says the fault.
   EFormError(const std::string& Source, int Line, const std::string& What);
+  // The line of the fault, from 1.
   int Line() const { return FLine; }
 
  private:
@@ -44,36 +46,42 @@ namespace FormSyntax {
 
 struct TPropNode;
 
+// One "item ... end" of a collection value.
 struct TItemNode {
-  int Line = 0;
-  std::vector<TPropNode> Props;
+  int Line = 0;                  // of the word item, from 1
+  std::vector<TPropNode> Props;  // in the order of the text
 };
 
+// Which alternative of the grammar's value a TValueNode holds; True, False and nil are Ident.
 enum class TValueKind { Integer, Ident, String, Set, List, Collection };
 
+// A property's value as written, before any property gives it a meaning.
 struct TValueNode {
-  TValueKind Kind = TValueKind::Integer;
-  int Line = 0;
-  int64_t Int = 0;
+  TValueKind Kind = TValueKind::Integer;  // which of the fields below hold the value
+  int Line = 0;                           // of the value's first token, from 1
+  int64_t Int = 0;                        // Integer
   std::string Text;                   // Ident (dotted parts joined with '.') or String
   std::vector<std::string> Elements;  // Set names or List strings
   std::vector<TItemNode> Items;       // Collection
 };
 
+// One "name = value" line of an object or a collection item.
 struct TPropNode {
-  int Line = 0;
-  std::vector<std::string> Path;  // Font.Height gives {"Font", "Height"}
-  TValueNode Value;
+  int Line = 0;                   // of the property's name, from 1
+  std::vector<std::string> Path;  // Font.Height gives {Font, Height}
+  TValueNode Value;               // what follows the equals sign
 
+  // The path joined with "." ("Font.Height"), as error messages name the property.
   std::string FullName() const;
 };
 
+// One "object ... end": a component to create, its properties and the components inside it.
 struct TObjectNode {
-  int Line = 0;
+  int Line = 0;      // of the word object, from 1
   std::string Name;  // empty for an unnamed component
-  std::string ClassName;
-  std::vector<TPropNode> Props;
-  std::vector<TObjectNode> Children;
+  std::string ClassName;              // as written; the reader looks it up in the class registry
+  std::vector<TPropNode> Props;       // in the order of the text
+  std::vector<TObjectNode> Children;  // the nested objects, in the order of the text
 };
 
 // Objects and collections nest at most this deep; deeper text is refused rather than risking the
@@ -87,6 +95,8 @@ TObjectNode ParseFormText(const std::string& Text, const std::string& Source);
 // as #n. Throws EConvertError when S is not valid UTF-8, since no literal could carry it.
 std::string QuoteFormString(const std::string& S);
 
+// S is well-formed UTF-8: no stray or missing continuation byte, no overlong form, no surrogate,
+// nothing above U+10FFFF. The empty string is valid.
 bool IsValidUtf8(const std::string& S);
 
 // A short description of a value for error messages: "the integer 5", "the string 'ab'", ...

@@ -54,4 +54,4 @@ class TPersistent : public TObject {
 #define T_DECLARE_CLASS()                   \
  public:                                    \
   static const TClassInfo& StaticClass();   \
-  const TClassInfo& ClassType() const override { return StaticClass(); }
+  const TClassInfo& ClassType() const override { return StaticClass(); }  // StaticClass and its ClassType

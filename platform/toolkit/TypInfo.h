@@ -32,29 +32,36 @@ class TComponent;
 class TCollection;
 class TCollectionItem;
 
+// What a published property holds, and so which accessors of TPropInfo move it (see above).
 enum class TPropKind { Integer, Boolean, String, Enum, Set, Strings, Collection, Persistent, Component, Event };
 
+// The names of an enumeration's values, as stored forms write them.
 struct TEnumInfo {
-  std::string TypeName;
+  std::string TypeName;            // the enumeration's name, for error messages
   std::vector<std::string> Names;  // index = ordinal
 
   // The ordinal of Name (letter case ignored), or -1.
   int ValueOf(const std::string& Name) const;
+  // The name of Ordinal; EConvertError naming TypeName when Ordinal is out of range.
   const std::string& NameOf(int Ordinal) const;
 };
 
+// One published property: its name, its kind and the accessors through which the stored-form
+// reader and writer move its value. Only the accessors of its kind are set.
 struct TPropInfo {
-  std::string Name;
-  TPropKind Kind = TPropKind::Integer;
+  std::string Name;                     // as stored forms write it
+  TPropKind Kind = TPropKind::Integer;  // which accessors below are set
   const TEnumInfo* Enum = nullptr;          // Enum and Set
   const TClassInfo* ObjectClass = nullptr;  // Component: the class a referenced component must have
 
-  std::function<int64_t(TPersistent&)> GetOrd;
-  std::function<void(TPersistent&, int64_t)> SetOrd;
-  std::function<std::string(TPersistent&)> GetStr;
-  std::function<void(TPersistent&, const std::string&)> SetStr;
-  std::function<TPersistent*(TPersistent&)> GetObj;
-  std::function<void(TPersistent&, TPersistent*)> SetObj;
+  std::function<int64_t(TPersistent&)> GetOrd;                    // Integer, Boolean, Enum, Set
+  std::function<void(TPersistent&, int64_t)> SetOrd;               // Integer, Boolean, Enum, Set
+  std::function<std::string(TPersistent&)> GetStr;                // String; Event: the method name
+  std::function<void(TPersistent&, const std::string&)> SetStr;    // String
+  std::function<TPersistent*(TPersistent&)> GetObj;                // Strings, Collection, ...
+  std::function<void(TPersistent&, TPersistent*)> SetObj;          // Component; Strings writer
+  // Event: binds Method (a std::function of the event's arguments) under MethodName; an empty
+  // MethodName clears the event. EReadError when Method does not have the event's parameters.
   std::function<void(TPersistent&, const std::string& MethodName, const std::any& Method)> SetEvent;
 
   // Ordinal properties equal to their default are not stored.
@@ -62,18 +69,21 @@ struct TPropInfo {
   // Integer properties whose values also have names in a stored form (colours such as
   // clBtnFace, charsets such as DEFAULT_CHARSET); unset for plain numbers.
   std::function<bool(const std::string& Ident, int64_t& Value)> IdentToInt;
+  // The name of Value, for the writer; false when Value has none and is written as a number.
   std::function<bool(int64_t Value, std::string& Ident)> IntToIdent;
   // When set and false for an object, the property is not stored for it.
   std::function<bool(TPersistent&)> IsStored;
 };
 
+// A class's run-time description: name, parent, own published properties and constructor.
 struct TClassInfo {
-  std::string Name;
-  const TClassInfo* Parent = nullptr;
+  std::string Name;                    // the class name, as stored forms write it
+  const TClassInfo* Parent = nullptr;  // the parent class's description; nullptr for TObject
   std::vector<TPropInfo> Props;  // this class's own published properties, in declaration order
   std::function<TComponent*(TComponent* AOwner)> CreateComponent;  // components
   std::function<TCollectionItem*(TCollection* Collection)> CreateItem;  // collection items
 
+  // True when Ancestor is this class or one of its ancestors (compared by address).
   bool InheritsFrom(const TClassInfo& Ancestor) const;
   // Inherited properties first, then this class's own, each group in declaration order.
   std::vector<const TPropInfo*> AllProperties() const;
@@ -82,7 +92,10 @@ struct TClassInfo {
 };
 
 // The class registry used by the stored-form reader. Registering a class twice is harmless.
+// Adds Info under its name (letter case ignored) for FindClass; a later class of the same name
+// replaces it.
 void RegisterClass(const TClassInfo& Info);
+// RegisterClass for each of Infos.
 void RegisterClasses(std::initializer_list<const TClassInfo*> Infos);
 const TClassInfo* FindClass(const std::string& ClassName);  // nullptr when unknown
 // Registers the toolkit's own component classes (forms, panels, edits, buttons, ...).
@@ -92,6 +105,7 @@ void RegisterToolkitClasses();
 // Get and Set are member function pointers (or any callables taking C&), so each property goes
 // through the class's own reader and writer.
 
+// An Integer property of class C; Set receives an int. Default, when given, is not stored.
 template <class C, class G, class S>
 TPropInfo IntProperty(std::string Name, G Get, S Set, std::optional<int64_t> Default = std::nullopt) {
   TPropInfo P;
@@ -103,6 +117,7 @@ TPropInfo IntProperty(std::string Name, G Get, S Set, std::optional<int64_t> Def
   return P;
 }
 
+// A Boolean property of class C; Default, when given, is not stored.
 template <class C, class G, class S>
 TPropInfo BoolProperty(std::string Name, G Get, S Set, std::optional<bool> Default = std::nullopt) {
   TPropInfo P;
@@ -114,6 +129,7 @@ TPropInfo BoolProperty(std::string Name, G Get, S Set, std::optional<bool> Defau
   return P;
 }
 
+// A String property of class C; Get may return anything a std::string is built from.
 template <class C, class G, class S>
 TPropInfo StringProperty(std::string Name, G Get, S Set) {
   TPropInfo P;
@@ -124,6 +140,7 @@ TPropInfo StringProperty(std::string Name, G Get, S Set) {
   return P;
 }
 
+// A property of class C of enumeration type E, named by Info; Default, when given, is not stored.
 template <class C, class E, class G, class S>
 TPropInfo EnumProperty(std::string Name, const TEnumInfo& Info, G Get, S Set,
                        std::optional<E> Default = std::nullopt) {
@@ -166,6 +183,7 @@ TPropInfo StringsProperty(std::string Name, G Get, S Set = nullptr) {
   return P;
 }
 
+// A collection owned by the object (Get gives it); the reader fills it in place.
 template <class C, class G>
 TPropInfo CollectionProperty(std::string Name, G Get) {
   TPropInfo P;
@@ -175,6 +193,7 @@ TPropInfo CollectionProperty(std::string Name, G Get) {
   return P;
 }
 
+// An owned sub-object (Get gives it) whose own properties are stored as dotted names.
 template <class C, class G>
 TPropInfo PersistentProperty(std::string Name, G Get) {
   TPropInfo P;
