@@ -216,3 +216,52 @@ TEST_F(RecordEngine, ATriggerThatFreesItsOwnItemWhileAbortingStillStopsItsStepBy
   E->Post();  // the trigger is gone
   EXPECT_EQ(Column(*E), "1");
 }
+
+TEST_F(RecordEngine, ABeforePostTriggerReadsTheValuesBeingPostedNotTheStoredRecord) {
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  auto* NeedsCompany = static_cast<TDbProcItem*>(Methods.Add());
+  NeedsCompany->SetBeATrigger(true);
+  NeedsCompany->SetTriggerTime(trgBeforePost);
+  NeedsCompany->SetProcDescrip("A customer has a company");
+  auto E = OpenEngine();
+  Add(*E, "1", "Stored Ltd");
+  IFileDataSet* Raw = E.Get();
+  std::string Stored, Pending;
+  NeedsCompany->OnExecuteProc = [&](TDbProcItem*, std::string, bool& Abort) {
+    Stored = Raw->GetFieldValue("Company").ToString();
+    Pending = Raw->GetPendingFieldValue("company").ToString();
+    Abort = Pending.empty();
+  };
+  E->SetDbMethods(&Methods);
+  const std::string Refused = "Trigger \"A customer has a company\" (BeforePost) stopped the post; nothing was changed";
+
+  // An insert over a current record whose company is set: the trigger sees the new, empty one.
+  E->Insert();
+  E->SetFieldValue("CustNo", "2");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), Refused);
+  EXPECT_EQ(Stored, "Stored Ltd") << "GetFieldValue reads the record that was current, not the new one";
+  EXPECT_EQ(Pending, "");
+  E->SetFieldValue("Company", "New Ltd");
+  E->Post();
+  EXPECT_EQ(Pending, "New Ltd");
+
+  // An edit that empties the company: stored value before, pending value after.
+  E->First();
+  E->Edit();
+  EXPECT_EQ(E->GetPendingFieldValue("Company").ToString(), "Stored Ltd") << "an edit starts from the stored values";
+  E->SetFieldValue("Company", "");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), Refused);
+  EXPECT_EQ(Stored, "Stored Ltd");
+  E->Cancel();
+  E->SetDbMethods(nullptr);
+  EXPECT_EQ(Column(*E, "Company"), "Stored Ltd,New Ltd");
+
+  // Outside an insert or edit there is no pending record; an unknown field is named.
+  EXPECT_EQ(ErrorOf([&] { E->GetPendingFieldValue("Company"); }),
+            "There is no pending record to read field Company from: call Insert or Edit first");
+  E->Insert();
+  EXPECT_NE(ErrorOf([&] { E->GetPendingFieldValue("Nope"); }).find("Nope"), std::string::npos);
+  E->Cancel();
+}
