@@ -34,9 +34,10 @@ set(QF_PACKAGE_LAYERS
 # Public headers: every header of a layer's folder except the Qt bridge (*_p.h), and of the
 # record engine and the desktop table only those listed here, because their other headers are
 # internals (the stores, the view, the Paradox file access) that include libpq's or pxlib's
-# headers. A program reaches the record engine through RecordEngine.h (registration), Schema.h,
-# RecordStore.h (bulk import), AccessRules.h and FilterCommand.h.
-set(QF_PUBLIC_HEADERS_platform/recordengine AccessRules.h FilterCommand.h RecordEngine.h RecordStore.h Schema.h)
+# headers. A program reaches the record engine through RecordEngine.h (registration and bulk
+# import), Schema.h, AccessRules.h and FilterCommand.h; the storage layer (RecordStore.h and the
+# stores behind it) stays inside, so it may change without a program noticing.
+set(QF_PUBLIC_HEADERS_platform/recordengine AccessRules.h FilterCommand.h RecordEngine.h Schema.h)
 set(QF_PUBLIC_HEADERS_platform/desktopdb CodePage.h DatabaseAliases.h Table.h TableData.h)
 
 set(_qf_targets)
