@@ -1,7 +1,8 @@
-// Access files, the read-only flag, and triggers at their eight moments.
+// Access files, the read-only flag, triggers at their eight moments, and bulk import.
 #include <memory>
 
 #include "engine/DbMethods.h"
+#include "platform/recordengine/RecordEngine.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
 
@@ -264,4 +265,37 @@ TEST_F(RecordEngine, ABeforePostTriggerReadsTheValuesBeingPostedNotTheStoredReco
   E->Insert();
   EXPECT_NE(ErrorOf([&] { E->GetPendingFieldValue("Nope"); }).find("Nope"), std::string::npos);
   E->Cancel();
+}
+
+TEST_F(RecordEngine, ImportRecordsFillsAnEmptyTableWhollyOrNotAtAll) {
+  const std::string Schema = Dir.File("customer.SFD");
+  const auto Rows = [](std::vector<std::vector<std::string>> Records) {
+    return [Records = std::move(Records), Next = size_t{0}](std::vector<std::string>& Fields) mutable {
+      if (Next == Records.size()) return false;
+      Fields = Records[Next++];
+      return true;
+    };
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::vector<std::string>> Records;
+    const char* Error;
+  } Refused[] = {
+      {"a value longer than its field", {{"1", "A", "x"}, {"2", "B", std::string(21, 'c')}}, "has 21 characters; the field holds at most 20"},
+      {"a missing field", {{"1", "A"}}, "Import refused: a record has 2 values; the table has 3 fields"},
+      {"a value that is not UTF-8", {{"1", "\xff", ""}}, "The value for field Company is not valid UTF-8 text"},
+      {"a repeated key", {{"1", "A", ""}, {"1", "B", ""}}, "repeats a key"},
+  };
+  for (const auto& C : Refused) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_NE(ErrorOf([&] { ImportRecords(Schema, Rows(C.Records)); }).find(C.Error), std::string::npos);
+  }
+  auto E = OpenEngine();
+  EXPECT_TRUE(E->GetIsEmpty() == true) << "a refused import adds nothing";
+  EXPECT_EQ(ImportRecords(Schema, Rows({{"2", "B", "台北市"}, {"1", "A", ""}})), 2);
+  E->First();
+  EXPECT_EQ(Column(*E, "City"), ",台北市") << "an open engine takes the import in";
+  bool Asked = false;
+  EXPECT_EQ(ImportRecords(Schema, [&](std::vector<std::string>&) { return Asked = true, false; }), 0);
+  EXPECT_FALSE(Asked) << "a table that holds records gets none";
 }
