@@ -5,9 +5,9 @@
 # qf::components for all of them. The headers keep the paths the sources use
 # ("grid/QorFileDBGrid.h") below include/qfcomponents, so code moves between this tree and an
 # installed copy unchanged. Libraries are static unless BUILD_SHARED_LIBS is on; a shared build
-# gives each library the project's version and its major number as soversion, and keeps the
-# default visibility (the public classes are used across the libraries' boundaries and carry no
-# export marks).
+# gives each library the project's version, a soversion that changes whenever the interface may
+# (major.minor while the major is 0, as the package's version check says, then the major), and
+# exports only the public API: the names the public headers declare (cmake/QfExports.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -17,6 +17,13 @@ set(QF_PKGCONFIG_NAME qfcomponents)
 set(QF_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/qfcomponents)
 set(QF_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${QF_PACKAGE_NAME})
 set(QF_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/qfcomponents)
+
+# 0.x: a newer minor version may change the interface, so the soname names the minor version too.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(QF_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+else()
+  set(QF_SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
 
 # The layers, lowest first, as "target:exported name:source folder". The order is also the
 # pkg-config link order reversed.
@@ -34,9 +41,10 @@ set(QF_PACKAGE_LAYERS
 # Public headers: every header of a layer's folder except the Qt bridge (*_p.h), and of the
 # record engine and the desktop table only those listed here, because their other headers are
 # internals (the stores, the view, the Paradox file access) that include libpq's or pxlib's
-# headers. A program reaches the record engine through RecordEngine.h (registration), Schema.h,
-# RecordStore.h (bulk import), AccessRules.h and FilterCommand.h.
-set(QF_PUBLIC_HEADERS_platform/recordengine AccessRules.h FilterCommand.h RecordEngine.h RecordStore.h Schema.h)
+# headers. A program reaches the record engine through RecordEngine.h (registration and bulk
+# import), Schema.h, AccessRules.h and FilterCommand.h; the storage layer (RecordStore.h and the
+# stores behind it) stays inside, so it may change without a program noticing.
+set(QF_PUBLIC_HEADERS_platform/recordengine AccessRules.h FilterCommand.h RecordEngine.h Schema.h)
 set(QF_PUBLIC_HEADERS_platform/desktopdb CodePage.h DatabaseAliases.h Table.h TableData.h)
 
 set(_qf_targets)
@@ -50,7 +58,7 @@ foreach(_entry ${QF_PACKAGE_LAYERS})
   # A program that includes the headers compiles as C++20 too.
   target_compile_features(${_target} PUBLIC cxx_std_20)
   set_target_properties(${_target} PROPERTIES EXPORT_NAME ${_name} VERSION ${PROJECT_VERSION}
-                                              SOVERSION ${PROJECT_VERSION_MAJOR})
+                                              SOVERSION ${QF_SOVERSION})
   list(APPEND _qf_targets ${_target})
   list(APPEND _qf_folders ${_folder})
   list(PREPEND _qf_libs -l${_target})
@@ -80,6 +88,26 @@ foreach(_folder ${_qf_folders})
   install(FILES ${_headers} DESTINATION ${QF_INSTALL_INCLUDEDIR}/${_folder} COMPONENT Development)
 endforeach()
 
+# A shared library exports the public API only, and is complete: it names every library it
+# needs. The tests, benchmarks and fuzz targets reach into the internals, which only the static
+# libraries let them.
+if(BUILD_SHARED_LIBS)
+  if(QF_BUILD_TESTS OR QF_BUILD_BENCH OR (QF_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    message(FATAL_ERROR "The tests, benchmarks and fuzz targets need the static libraries; with "
+                        "BUILD_SHARED_LIBS=ON add -DQF_BUILD_TESTS=OFF -DQF_BUILD_BENCH=OFF -DQF_BUILD_FUZZ=OFF")
+  endif()
+  include(${CMAKE_SOURCE_DIR}/cmake/QfExports.cmake)
+  set(_qf_exports ${CMAKE_BINARY_DIR}/package/exports.map)
+  qf_write_version_script(${_qf_exports} ${QF_PUBLIC_HEADERS})
+  foreach(_target ${_qf_targets})
+    target_link_options(${_target} PRIVATE "LINKER:--version-script=${_qf_exports}")
+    if(NOT QF_SANITIZE)  # the sanitizers' runtime is linked into the program, not the library
+      target_link_options(${_target} PRIVATE "LINKER:--no-undefined")
+    endif()
+    set_property(TARGET ${_target} APPEND PROPERTY LINK_DEPENDS ${_qf_exports})
+  endforeach()
+endif()
+
 install(TARGETS ${_qf_targets} qf_components
   EXPORT ${QF_PACKAGE_NAME}Targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
@@ -98,7 +126,7 @@ endif()
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/PackageConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake
   INSTALL_DESTINATION ${QF_INSTALL_CMAKEDIR})
-# 0.x: a newer minor version may change the interface.
+# 0.x: a newer minor version may change the interface (and has another soname).
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}ConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/${QF_PACKAGE_NAME}Config.cmake

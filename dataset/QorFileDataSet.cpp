@@ -148,6 +148,9 @@ bool TQorFileDataSet::AddFilterCommand(const std::string& Line) {
   return FEngine->AddFilterCommand(Line) == true;
 }
 void TQorFileDataSet::ClearFilterCommands() { FEngine->ClearFilterCommands(); }
+std::string TQorFileDataSet::PendingValue(const std::string& Name) {
+  return FEngine->GetPendingFieldValue(Name).ToString();
+}
 
 TWarpFieldRef TQorFileDataSet::FieldByName(const std::string& Name) const {
   for (int I = 0; I < FFieldList->Count(); ++I)

@@ -114,13 +114,23 @@ class TQorFileDataSet : public TComponent {
   // The current record's position in the view, from 1.
   int RecNo();
   // Adds one filter line to the engine (it applies from the next SetFiltered(true)). Returns
-  // true; a malformed line, or on an open table one naming no field of it, throws EEngineError
-  // that says why.
+  // true whenever it returns, never false (the result is kept for callers that test it): a line
+  // that cannot apply (malformed; on an open table one naming no field of it or starting beyond
+  // the field's size) is not added and throws EEngineError that quotes it and says why.
   bool AddFilterCommand(const std::string& Line);
   // Drops every filter line the engine holds.
   void ClearFilterCommands();
-  // The accessor whose field name equals Name, letter case ignored; none while inactive.
+  // The accessor whose field name equals Name, letter case ignored; none while inactive. Its
+  // AsString reads the current record as stored, also while a record is inserted or edited (see
+  // TWarpField); PendingValue reads the record being inserted or edited.
   TWarpFieldRef FieldByName(const std::string& Name) const;
+  // The value of field Name (letter case ignored) in the record being inserted or edited: the
+  // values that the next Post stores. Inside Post the bound controls' values have already been
+  // copied into that record, so a before-post trigger reads here exactly what is about to be
+  // stored (FieldByName would give the stored current record instead). Throws EEngineError when
+  // no record is being inserted or edited, on a closed data set, and for a field the table does
+  // not have.
+  std::string PendingValue(const std::string& Name);
 
   // Hands DBMethods to the engine; runs right after every Open.
   void ApplyDbMethods();

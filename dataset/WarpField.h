@@ -1,4 +1,5 @@
-// TWarpField: access to one field of the engine's current (or pending) record, as text.
+// TWarpField: access to one field of the engine's current record, as text: reads give the
+// current record as stored, writes go to the pending record of an insert or edit.
 //
 // The data set creates one accessor per engine field when it activates, without an owner
 // component, and frees them all when it deactivates or is destroyed, clearing each accessor's
@@ -19,7 +20,7 @@
 
 class TQorFileDataSet;
 
-// The accessor of one field of a data set's current or pending record, as text.
+// The accessor of one field of a data set's current record, as text.
 class TWarpField : public TComponent {
   T_DECLARE_CLASS()
 
@@ -34,8 +35,10 @@ class TWarpField : public TComponent {
   const std::string& FieldName() const { return FFieldName; }
   void SetFieldName(const std::string& Value) { FFieldName = Value; }
 
-  // The field's value in the engine's record (the pending one while inserting or editing), or
-  // "" when there is nothing to read (see the file notes).
+  // The field's value in the engine's current record as stored, or "" when there is nothing to
+  // read (see the file notes). While a record is edited it is the value before the edit, while
+  // one is inserted the value of the record that was current when Insert began: what this
+  // accessor's SetAsString wrote is read back with the data set's PendingValue.
   std::string AsString() const;
   // Writes Value into the pending record while the engine is in "Insert" or "Edit"; dropped
   // otherwise. Throws EEngineError when the engine refuses the value (longer than the field's

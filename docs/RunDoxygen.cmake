@@ -1,8 +1,7 @@
 # Runs Doxygen on DOXYFILE and fails when it warned (the warnings go to WARNINGS); with
-# REPORT_ONLY the warnings are shown and the reference is kept all the same. A warning that a
-# member of a header listed in PENDING (separated by "|") is not documented does not count.
-#   cmake -DDOXYGEN=<doxygen> -DDOXYFILE=<Doxyfile> -DWARNINGS=<log> [-DPENDING=<header>|...]
-#         [-DREPORT_ONLY=ON] -P RunDoxygen.cmake
+# REPORT_ONLY the warnings are shown and the reference is kept all the same. An undocumented
+# member of an installed header is a warning like any other.
+#   cmake -DDOXYGEN=<doxygen> -DDOXYFILE=<Doxyfile> -DWARNINGS=<log> [-DREPORT_ONLY=ON] -P RunDoxygen.cmake
 if(NOT DOXYGEN)
   message(FATAL_ERROR "doxygen is not installed (scripts/setup.sh installs it: apt-get install doxygen)")
 endif()
@@ -13,20 +12,7 @@ execute_process(COMMAND ${DOXYGEN} ${DOXYFILE} RESULT_VARIABLE _rc OUTPUT_QUIET)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "doxygen failed (${_rc})")
 endif()
-string(REPLACE "|" ";" PENDING "${PENDING}")
-file(STRINGS ${WARNINGS} _lines)
-set(_warnings "")
-foreach(_line IN LISTS _lines)
-  set(_pending FALSE)
-  foreach(_header IN LISTS PENDING)
-    if(_line MATCHES "/${_header}:[0-9]+: warning: .* is not documented")
-      set(_pending TRUE)
-    endif()
-  endforeach()
-  if(NOT _pending)
-    string(APPEND _warnings "${_line}\n")
-  endif()
-endforeach()
+file(READ ${WARNINGS} _warnings)
 if(NOT _warnings STREQUAL "")
   if(REPORT_ONLY)
     message(WARNING "Doxygen warned about the public headers:\n${_warnings}")

@@ -132,10 +132,12 @@ class TDbProcItem : public TCollectionItem {
   void SetProcParams(TDbProcParams* Value);
 
   // What the trigger or procedure does (see TDbProcItemEvent); the engine runs a copy of it, so
-  // the handler may free its own item. A trigger that reads the data set's current record reads
-  // the stored values, not those being posted. An exception it throws passes to the caller of
-  // the step; a before-trigger that sets AbortNextStep makes the step throw EEngineError
-  // ("Trigger "<description>" (BeforePost) stopped the post; nothing was changed").
+  // the handler may free its own item. A trigger reads the record being inserted or edited (in a
+  // before-post trigger: the values about to be stored, the bound controls' included) with the
+  // data set's PendingValue; FieldByName reads the stored current record, not the values being
+  // posted. An exception the handler throws passes to the caller of the step; a before-trigger
+  // that sets AbortNextStep makes the step throw EEngineError ("Trigger "<description>"
+  // (BeforePost) stopped the post; nothing was changed").
   TDbProcItemEvent OnExecuteProc;
 
  private:

@@ -97,8 +97,10 @@ struct IFileDataSet : IUnknown {
 
   // The name of field Index; throws when out of range or before the first Open.
   virtual TEngineValue GetFieldName(const TEngineValue& Index) = 0;
-  // The field's value in the current record (the pending one in "Insert" and "Edit"); "" on an
-  // empty view. Throws for a field the table does not have.
+  // The field's value in the current record as stored: in "Edit" the value before the edit, in
+  // "Insert" the value of the record the cursor stood on when Insert began (not the new record's);
+  // "" on an empty view. Never the pending record: GetPendingFieldValue reads that. Throws for a
+  // field the table does not have.
   virtual TEngineValue GetFieldValue(const TEngineValue& FieldName) = 0;
   // Sets the field in the pending record. Throws outside "Insert" and "Edit", for an unknown
   // field, and for a value that is not UTF-8, holds a NUL or is longer than the field.
@@ -136,9 +138,10 @@ struct IFileDataSet : IUnknown {
   // Reads the access file FileName (format in record-engine-formats.md). Throws when it cannot
   // be read or is malformed; the user may then only read.
   virtual void LoadAccessFile(const TEngineValue& FileName) = 0;
-  // Adds a filter line (layout in record-engine-formats.md) and returns true; it applies at the
-  // next SetFiltered(true). Throws for a malformed line, and on an open table for a line that
-  // names no field of it.
+  // Adds a filter line (layout in record-engine-formats.md); it applies at the next
+  // SetFiltered(true). Returns true whenever it returns: a line that cannot apply is not added
+  // and throws EEngineError instead (a malformed line, and on an open table a line that names no
+  // field of it or starts beyond the field's size). It never returns false.
   virtual TEngineValue AddFilterCommand(const TEngineValue& Line) = 0;
   // True when the table has the field; false before the first Open.
   virtual TEngineValue FieldExists(const TEngineValue& FieldName) = 0;
@@ -161,6 +164,12 @@ struct IFileDataSet : IUnknown {
   virtual TEngineValue GetOrderByDesc() = 0;
   // Switches the key order; the view is reordered at once when open.
   virtual void SetOrderByDesc(const TEngineValue& Value) = 0;
+  // The field's value in the pending record, which the next Post stores: what SetFieldValue
+  // wrote since Insert (empty fields otherwise) or Edit (the stored values otherwise). Inside
+  // Post the before-post handler has already written the bound controls' values into it, so a
+  // before-post trigger reads exactly what is about to be stored. Throws outside "Insert" and
+  // "Edit" and for a field the table does not have.
+  virtual TEngineValue GetPendingFieldValue(const TEngineValue& FieldName) = 0;
 };
 
 // What a program needs to show other programs' changes as they happen; an engine may offer it

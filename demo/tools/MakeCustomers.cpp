@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/desktopdb/Table.h"
-#include "platform/recordengine/RecordStore.h"
+#include "platform/recordengine/RecordEngine.h"
 #include "platform/recordengine/Schema.h"
 
 namespace {
@@ -58,23 +58,23 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::current_path(argv[1]);
     const TSchema Schema = LoadSchemaFile("customer.SFD");
-    const auto StoreOwner = OpenRecordStore(Schema, true);
-    TRecordStore& Store = *StoreOwner;
-    if (Store.RecordCountHint() > 0) {
-      std::cout << "The table already holds records; nothing was added.\n";
-      return 0;
-    }
     const auto Rows = SampleRows(Schema);
     const int KeyField = Schema.KeyFields.at(0);
     const long long Total = SampleOnly ? static_cast<long long>(Rows.size()) : Count;
     long long Next = 0;
-    const long long Added = Store.Import([&](std::vector<std::string>& Fields) {
+    bool Asked = false;  // a table that holds records already never asks for one
+    const long long Added = ImportRecords("customer.SFD", [&](std::vector<std::string>& Fields) {
+      Asked = true;
       if (Next == Total) return false;
       Fields = Rows[static_cast<size_t>(Next % static_cast<long long>(Rows.size()))];
       if (!SampleOnly) Fields[static_cast<size_t>(KeyField)] = std::to_string(FirstCustomerNumber + Next);
       ++Next;
       return true;
     });
+    if (!Asked) {
+      std::cout << "The table already holds records; nothing was added.\n";
+      return 0;
+    }
     std::cout << "Added " << Added << " customers.\n";
     return 0;
   } catch (const std::exception& E) {

@@ -52,7 +52,7 @@ std::string& TContactsForm::SchemaFile() {
 
 TContactsForm::TContactsForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Address book");
-  SetBounds(100, 100, 620, 380);
+  SetBounds(100, 100, 656, 444);  // a client area of 648 x 417 (FormFrameWidth, FormFrameHeight)
 
   // snippet-begin: open-table
   Contacts = new TQorFileDataSet(this);  // the form owns it and frees it
@@ -66,29 +66,30 @@ TContactsForm::TContactsForm(TComponent* AOwner) : TForm(AOwner) {
   // snippet-begin: controls-in-code
   Grid = new TQorFileDBGrid(this);
   Grid->SetParent(this);
-  Grid->SetBounds(8, 8, 596, 250);
+  Grid->SetBounds(8, 8, 632, 331);  // the title row and ten records, without a scroll bar of its own
   Grid->SetDataSource(dsContacts);  // one column per field once the table is open
 
   auto* LabelName = new TLabel(this);
   LabelName->SetParent(this);
-  LabelName->SetBounds(8, 272, 40, 17);
+  LabelName->SetBounds(8, 351, 40, 17);
   LabelName->SetCaption("Name");
   EditName = new TQorFileDBEdit(this);
   EditName->SetParent(this);
-  EditName->SetBounds(56, 268, 240, 21);
+  EditName->SetBounds(56, 347, 240, 21);
   EditName->SetMaxLength(40);
   EditName->SetDataSource(dsContacts);
   EditName->SetDataField("Name");
 
   Navigator = new TQorFileDBNavigator(this);
   Navigator->SetParent(this);
-  Navigator->SetBounds(8, 300, 300, 25);
+  Navigator->SetLeft(8);  // its size is its own: 630 x 31, ten buttons of 60 x 28
+  Navigator->SetTop(378);
   Navigator->SetDataSource(dsContacts);
   // snippet-end
 
   LabelStatus = new TLabel(this);
   LabelStatus->SetParent(this);
-  LabelStatus->SetBounds(320, 272, 200, 17);
+  LabelStatus->SetBounds(312, 351, 200, 17);
 
   // snippet-begin: trigger
   auto* KeepContacts = static_cast<TDbProcItem*>(Contacts->DBMethods()->Add());
@@ -97,6 +98,18 @@ TContactsForm::TContactsForm(TComponent* AOwner) : TForm(AOwner) {
   KeepContacts->SetTriggerTime(trgBeforeDelete);
   KeepContacts->OnExecuteProc = [](TDbProcItem*, std::string CallUser, bool& AbortNextStep) {
     AbortNextStep = CallUser != "Supervisor";
+  };
+  // snippet-end
+
+  // snippet-begin: trigger-post
+  auto* NeedsName = static_cast<TDbProcItem*>(Contacts->DBMethods()->Add());
+  NeedsName->SetProcDescrip("A contact has a name");
+  NeedsName->SetBeATrigger(true);
+  NeedsName->SetTriggerTime(trgBeforePost);
+  // PendingValue reads the record being posted, with what the grid and the edit hold;
+  // FieldByName would read the record as it is stored.
+  NeedsName->OnExecuteProc = [this](TDbProcItem*, std::string, bool& AbortNextStep) {
+    AbortNextStep = Trim(Contacts->PendingValue("Name")).empty();
   };
   // snippet-end
 

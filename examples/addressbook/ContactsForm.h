@@ -1,7 +1,8 @@
 // TContactsForm: an address book on a table of its own, put together in code: a data set on the
 // contacts schema, its data source, a grid, a bound edit for the name, a status label and a
 // navigator. The form owns every component it creates. A before-delete trigger lets only the
-// access user "Supervisor" delete contacts; the status label follows every data change.
+// access user "Supervisor" delete contacts, a before-post trigger refuses a contact without a
+// name; the status label follows every data change.
 //
 // TStoredContactsForm shows the same table from a stored form definition, the way a form
 // designed once and kept as text is loaded.
@@ -54,6 +55,7 @@ class TStoredContactsForm : public TForm {
 
   TQorFileDataSet* Contacts = nullptr;
   TQorFileDBGrid* Grid = nullptr;
+  TQorFileDBNavigator* Navigator = nullptr;
 
  protected:
   void DefinitionLoaded() override;

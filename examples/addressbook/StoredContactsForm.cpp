@@ -3,6 +3,7 @@
 
 #include "ContactsForm.h"
 #include "dataset/QorFileDataSet.h"
+#include "controls/QorFileDBNavigator.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/TypInfo.h"
 
@@ -16,20 +17,20 @@ const std::string& TStoredContactsForm::Definition() {
   static const std::string Text = R"(object StoredContactsForm: TStoredContactsForm
   Left = 120
   Top = 120
-  Width = 620
-  Height = 340
+  Width = 656
+  Height = 444
   Caption = 'Address book (stored form)'
   OnCreate = FormCreate
   object Grid: TQorFileDBGrid
     Left = 8
     Top = 8
-    Width = 596
-    Height = 250
+    Width = 632
+    Height = 331
     DataSource = dsContacts
   end
   object EditName: TQorFileDBEdit
     Left = 8
-    Top = 268
+    Top = 347
     Width = 240
     Height = 21
     MaxLength = 40
@@ -37,8 +38,8 @@ const std::string& TStoredContactsForm::Definition() {
     DataField = 'Name'
   end
   object Navigator: TQorFileDBNavigator
-    Left = 256
-    Top = 266
+    Left = 8
+    Top = 378
     DataSource = dsContacts
   end
   object Contacts: TQorFileDataSet
@@ -61,6 +62,7 @@ TStoredContactsForm::TStoredContactsForm(TComponent* AOwner) : TForm(AOwner) {
 void TStoredContactsForm::DefinitionLoaded() {
   Contacts = FindOwnedComponent<TQorFileDataSet>(*this, "Contacts");
   Grid = FindOwnedComponent<TQorFileDBGrid>(*this, "Grid");
+  Navigator = FindOwnedComponent<TQorFileDBNavigator>(*this, "Navigator");
 }
 
 void TStoredContactsForm::FormCreate(TObject*) {

@@ -10,8 +10,6 @@
 #include "grid/GridClasses.h"
 #include "grid/QorFileDBGrid.h"
 #include "platform/recordengine/RecordEngine.h"
-#include "platform/recordengine/RecordStore.h"
-#include "platform/recordengine/Schema.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
@@ -157,12 +155,8 @@ void TGridForm::EnsureData(const std::string& Folder, int Records) {
                              "field TaxRate           8\n"
                              "field Contact          30\n"
                              "field LastInvoiceDate  20\n";
-  const TSchema Loaded = LoadSchemaFile(Schema.string());
-  const auto StoreOwner = OpenRecordStore(Loaded, true);
-  TRecordStore& Store = *StoreOwner;
-  if (Store.RecordCountHint() > 0) return;
   int Next = 0;
-  Store.Import([&](std::vector<std::string>& Fields) {
+  ImportRecords(Schema.string(), [&](std::vector<std::string>& Fields) {
     if (Next == Records) return false;
     MakeCustomer(Next++, Fields);
     return true;

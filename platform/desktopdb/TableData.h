@@ -56,8 +56,8 @@ TTableData ParseCsv(std::string_view Text, const std::string& SourceName);
 // Every row of the CSV file File.
 TTableData ReadCsvFile(const std::filesystem::path& File);
 
-// A Paradox table: its header and block chain are checked against the file first (see
-// ParadoxLayout.h), then pxlib reads the header and decodes the values. Alpha fields are
+// A Paradox table: its header and block chain are checked against the file first (a damaged
+// or truncated file is refused with EDesktopDbError), then pxlib reads the header and decodes the values. Alpha fields are
 // converted from the table's code page to UTF-8.
 std::unique_ptr<TTableReader> OpenParadoxFile(const std::filesystem::path& File);
 // Every row of the Paradox table File; raises EDesktopDbError as OpenParadoxFile does.

@@ -76,6 +76,7 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObj
 
   TEngineValue GetFieldName(const TEngineValue& Index) override;
   TEngineValue GetFieldValue(const TEngineValue& FieldName) override;
+  TEngineValue GetPendingFieldValue(const TEngineValue& FieldName) override;
   void SetFieldValue(const TEngineValue& FieldName, const TEngineValue& Value) override;
   TEngineValue GetActive() override { return FStore != nullptr; }
 

@@ -154,6 +154,14 @@ void TRecordEngine::SetFieldValue(const TEngineValue& FieldName, const TEngineVa
   FPending->Fields[static_cast<size_t>(F)] = std::move(Text);
 }
 
+TEngineValue TRecordEngine::GetPendingFieldValue(const TEngineValue& FieldName) {
+  const int F = FieldIndexOf(FieldName);
+  if (FState != TState::Insert && FState != TState::Edit)
+    throw EEngineError(Tr("There is no pending record to read field %1 from: call Insert or Edit first",
+                          {FSchema->Fields[static_cast<size_t>(F)].Name}));
+  return FPending->Fields[static_cast<size_t>(F)];
+}
+
 void TRecordEngine::Refused(uint32_t Slot, const std::string& Message) {
   if (Slot != NoSlot && RefreshSlot(Slot)) Notify(FOnViewReset);
   throw EEngineError(Message);

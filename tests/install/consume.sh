@@ -13,7 +13,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 include=$prefix/include/qfcomponents
 
 step "only public headers are installed"
-for private in platform/toolkit/QtBridge_p.h platform/recordengine/Engine.h platform/desktopdb/ParadoxFile.h; do
+for private in platform/toolkit/QtBridge_p.h platform/recordengine/Engine.h platform/recordengine/RecordStore.h \
+               platform/desktopdb/ParadoxFile.h; do
   [ ! -e "$include/$private" ] || { echo "private header installed: $private"; exit 1; }
 done
 if find "$prefix" -path '*tests*' -o -name '*Test*' | grep .; then echo "tests installed"; exit 1; fi
@@ -24,6 +25,19 @@ for f in lib/cmake/QfComponents/QfComponentsConfig.cmake lib/cmake/QfComponents/
          share/locale/zh_CN/LC_MESSAGES/qfcomponents.mo; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+
+step "no installed header points at a header that is not installed"
+(cd "$include" && find . -name '*.h' | sed 's|^\./||' | sort) > "$work/installed"
+while IFS= read -r header; do
+  # Every name of a header (Name.h, folder/Name.h) on a line that is not an #include.
+  { grep -v '^#include' "$include/$header" || true; } | { grep -o -E '[A-Za-z0-9_/.-]*[A-Za-z0-9_]\.h\b' || true; } |
+    sort -u | while IFS= read -r name; do
+      if [[ $name == */* ]]; then grep -q -x -F "$name" "$work/installed" && continue
+      else grep -q -E "(^|/)${name//./\\.}\$" "$work/installed" && continue; fi
+      echo "$header names $name, which is not installed"
+    done
+done < "$work/installed" > "$work/dangling"
+if [ -s "$work/dangling" ]; then cat "$work/dangling"; exit 1; fi
 
 step "no path of the build tree is compiled into an installed library"
 for lib in "$prefix"/lib/libqf_*; do

@@ -1,7 +1,8 @@
-// Access files, the read-only flag, and triggers at their eight moments.
+// Access files, the read-only flag, triggers at their eight moments, and bulk import.
 #include <memory>
 
 #include "engine/DbMethods.h"
+#include "platform/recordengine/RecordEngine.h"
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
 
@@ -215,4 +216,86 @@ TEST_F(RecordEngine, ATriggerThatFreesItsOwnItemWhileAbortingStillStopsItsStepBy
   EXPECT_EQ(E->GetState().ToString(), "Insert");
   E->Post();  // the trigger is gone
   EXPECT_EQ(Column(*E), "1");
+}
+
+TEST_F(RecordEngine, ABeforePostTriggerReadsTheValuesBeingPostedNotTheStoredRecord) {
+  struct TOwner : TPersistent {};
+  TOwner Owner;
+  TDbMethods Methods{&Owner};
+  auto* NeedsCompany = static_cast<TDbProcItem*>(Methods.Add());
+  NeedsCompany->SetBeATrigger(true);
+  NeedsCompany->SetTriggerTime(trgBeforePost);
+  NeedsCompany->SetProcDescrip("A customer has a company");
+  auto E = OpenEngine();
+  Add(*E, "1", "Stored Ltd");
+  IFileDataSet* Raw = E.Get();
+  std::string Stored, Pending;
+  NeedsCompany->OnExecuteProc = [&](TDbProcItem*, std::string, bool& Abort) {
+    Stored = Raw->GetFieldValue("Company").ToString();
+    Pending = Raw->GetPendingFieldValue("company").ToString();
+    Abort = Pending.empty();
+  };
+  E->SetDbMethods(&Methods);
+  const std::string Refused = "Trigger \"A customer has a company\" (BeforePost) stopped the post; nothing was changed";
+
+  // An insert over a current record whose company is set: the trigger sees the new, empty one.
+  E->Insert();
+  E->SetFieldValue("CustNo", "2");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), Refused);
+  EXPECT_EQ(Stored, "Stored Ltd") << "GetFieldValue reads the record that was current, not the new one";
+  EXPECT_EQ(Pending, "");
+  E->SetFieldValue("Company", "New Ltd");
+  E->Post();
+  EXPECT_EQ(Pending, "New Ltd");
+
+  // An edit that empties the company: stored value before, pending value after.
+  E->First();
+  E->Edit();
+  EXPECT_EQ(E->GetPendingFieldValue("Company").ToString(), "Stored Ltd") << "an edit starts from the stored values";
+  E->SetFieldValue("Company", "");
+  EXPECT_EQ(ErrorOf([&] { E->Post(); }), Refused);
+  EXPECT_EQ(Stored, "Stored Ltd");
+  E->Cancel();
+  E->SetDbMethods(nullptr);
+  EXPECT_EQ(Column(*E, "Company"), "Stored Ltd,New Ltd");
+
+  // Outside an insert or edit there is no pending record; an unknown field is named.
+  EXPECT_EQ(ErrorOf([&] { E->GetPendingFieldValue("Company"); }),
+            "There is no pending record to read field Company from: call Insert or Edit first");
+  E->Insert();
+  EXPECT_NE(ErrorOf([&] { E->GetPendingFieldValue("Nope"); }).find("Nope"), std::string::npos);
+  E->Cancel();
+}
+
+TEST_F(RecordEngine, ImportRecordsFillsAnEmptyTableWhollyOrNotAtAll) {
+  const std::string Schema = Dir.File("customer.SFD");
+  const auto Rows = [](std::vector<std::vector<std::string>> Records) {
+    return [Records = std::move(Records), Next = size_t{0}](std::vector<std::string>& Fields) mutable {
+      if (Next == Records.size()) return false;
+      Fields = Records[Next++];
+      return true;
+    };
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::vector<std::string>> Records;
+    const char* Error;
+  } Refused[] = {
+      {"a value longer than its field", {{"1", "A", "x"}, {"2", "B", std::string(21, 'c')}}, "has 21 characters; the field holds at most 20"},
+      {"a missing field", {{"1", "A"}}, "Import refused: a record has 2 values; the table has 3 fields"},
+      {"a value that is not UTF-8", {{"1", "\xff", ""}}, "The value for field Company is not valid UTF-8 text"},
+      {"a repeated key", {{"1", "A", ""}, {"1", "B", ""}}, "repeats a key"},
+  };
+  for (const auto& C : Refused) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_NE(ErrorOf([&] { ImportRecords(Schema, Rows(C.Records)); }).find(C.Error), std::string::npos);
+  }
+  auto E = OpenEngine();
+  EXPECT_TRUE(E->GetIsEmpty() == true) << "a refused import adds nothing";
+  EXPECT_EQ(ImportRecords(Schema, Rows({{"2", "B", "台北市"}, {"1", "A", ""}})), 2);
+  E->First();
+  EXPECT_EQ(Column(*E, "City"), ",台北市") << "an open engine takes the import in";
+  bool Asked = false;
+  EXPECT_EQ(ImportRecords(Schema, [&](std::vector<std::string>&) { return Asked = true, false; }), 0);
+  EXPECT_FALSE(Asked) << "a table that holds records gets none";
 }

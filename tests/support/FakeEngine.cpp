@@ -110,6 +110,12 @@ TEngineValue TFakeEngine::GetFieldValue(const TEngineValue& Name) {
   return It == Values.end() ? std::string() : It->second;
 }
 
+TEngineValue TFakeEngine::GetPendingFieldValue(const TEngineValue& Name) {
+  Call("GetPendingFieldValue", {Name});
+  auto It = Values.find(Name.ToString());
+  return It == Values.end() ? std::string() : It->second;
+}
+
 void TFakeEngine::SetFieldValue(const TEngineValue& Name, const TEngineValue& Value) {
   Call("SetFieldValue", {Name, Value});
   Values[Name.ToString()] = Value.ToString();

@@ -121,6 +121,7 @@ class TFakeEngine : public TComObject, public IFileDataSet {
   TEngineValue GetState() override;
   TEngineValue GetFieldName(const TEngineValue& Index) override;
   TEngineValue GetFieldValue(const TEngineValue& FieldName) override;
+  TEngineValue GetPendingFieldValue(const TEngineValue& FieldName) override;
   void SetFieldValue(const TEngineValue& FieldName, const TEngineValue& Value) override;
   TEngineValue GetActive() override;
   TEngineValue GetResyncCount() override;
