@@ -168,11 +168,7 @@ void TCustomForm::Show() {
 
 void TCustomForm::Close() {
   if (FClosing) return;
-  QWidget* W = WidgetOf(this);
-  if (W != nullptr && W->windowModality() != Qt::NonModal && Visible()) {
-    FModalResult = mrCancel;
-    return;
-  }
+  // Work that the form's components hold is asked about whether the form is modal or not.
   for (int I = 0; I < ComponentCount(); ++I)
     if (auto* Query = dynamic_cast<IFormCloseQuery*>(Components(I)); Query != nullptr && !Query->FormCloseQuery())
       return;
@@ -182,6 +178,11 @@ void TCustomForm::Close() {
   TCloseAction Action = caHide;
   if (OnClose) OnClose(this, Action);
   if (Action == caNone) return;
+  QWidget* W = WidgetOf(this);
+  if (W != nullptr && W->windowModality() != Qt::NonModal && Visible()) {
+    FModalResult = mrCancel;
+    return;
+  }
   FClosing = true;
   try {
     if (Application != nullptr && Application->MainForm() == this) {

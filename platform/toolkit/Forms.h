@@ -240,7 +240,7 @@ class TCustomForm : public TScrollingWinControl {
   // Asks the owned components that hold unkept work (IFormCloseQuery) and OnCloseQuery, then
   // OnClose (Action caHide; caNone keeps the form open, caFree frees it later); hides the form.
   // Closing the main form ends Application->Run (Terminate) and does not free it. A form shown
-  // by ShowModal asks none of them: Close sets ModalResult to mrCancel, and ShowModal returns.
+  // by ShowModal asks the same, then Close sets ModalResult to mrCancel and ShowModal returns.
   // A Close called while one is under way does nothing.
   void Close();
   // Sets ModalResult to mrNone, shows the form modally for the whole application and handles
