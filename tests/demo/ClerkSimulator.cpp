@@ -13,7 +13,8 @@
 //     row showed;
 //   - whatever changes a cell's text starts the edit, and keys that change nothing start none;
 //   - closing the window with a changed record asks first;
-//   - once other programs' changes are taken in, the rows show what a second reader reads.
+//   - once other programs' changes are taken in, the rows show what a second reader reads;
+//   - an edit begun with the navigator begins on the stored values.
 //
 // QF_CLERK_SEED (default 1) and QF_CLERK_STEPS (default 400) choose the run; QF_DEMO_DATA=postgresql
 // runs it on a throw-away server. A failing run prints its seed, the failing step and the shortest
@@ -721,6 +722,17 @@ class TClerk {
     if (!Appeared.empty() && (B.State != "Insert" || Appeared.size() != 1))
       return "record " + Appeared[0] + " appeared in state " + B.State +
              (B.State == "Edit" ? " (a key renamed)" : "");
+
+    // An edit begun with the navigator begins on what is stored, not over another program's
+    // change that the row does not show yet.
+    if (S.Kind == TKind::Navigator && S.A == nbEdit && B.State == "Browse" && After == "Edit" && HasRecords)
+      if (TGridCell* Current = FW.Grid()->CurrentCell()) {
+        const std::string Key = E.GetFieldValue("CustNo").ToString();
+        const std::string Shown = FW.Cell(1, Current->Row())->CellText();
+        if (Now.count(Key) && Shown != Now.at(Key).Company)
+          return "an edit of " + Key + " began over \"" + Shown + "\" where the table holds \"" +
+                 Now.at(Key).Company + "\"";
+      }
 
     // A record the clerk saved holds what its row showed.
     const bool SavedUnasked =
