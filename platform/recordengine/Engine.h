@@ -35,6 +35,10 @@
 #include "platform/recordengine/RecordView.h"
 #include "platform/recordengine/Schema.h"
 
+// Throws EEngineError, naming the field, when Text is nothing Def can store: text that is not
+// UTF-8, a NUL character, or more characters than the field's size.
+void CheckFieldText(const TFieldDef& Def, const std::string& Text);
+
 class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObject {
  public:
   TRecordEngine();

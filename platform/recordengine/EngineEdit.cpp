@@ -35,6 +35,16 @@ std::string Shorten(const std::string& Value) {
 
 }  // namespace
 
+void CheckFieldText(const TFieldDef& Def, const std::string& Text) {
+  if (!IsValidUtf8(Text)) throw EEngineError(Tr("The value for field %1 is not valid UTF-8 text", {Def.Name}));
+  if (Text.find('\0') != std::string::npos)
+    throw EEngineError(Tr("The value for field %1 holds a NUL character, which a field cannot store", {Def.Name}));
+  const size_t Chars = Utf8CharCount(Text);
+  if (Chars > static_cast<size_t>(Def.Size))
+    throw EEngineError(Tr("The value \"%1\" for field %2 has %3 characters; the field holds at most %4",
+                          {Shorten(Text), Def.Name, std::to_string(Chars), std::to_string(Def.Size)}));
+}
+
 std::string TRecordEngine::KeyText(const std::string& Key) const {
   // A key may hold thousands of characters; a message quotes no more than its first MaxQuoted.
   constexpr size_t MaxQuoted = 64;
@@ -144,13 +154,7 @@ void TRecordEngine::SetFieldValue(const TEngineValue& FieldName, const TEngineVa
                           "call Insert or Edit first",
                           {Def.Name}));
   std::string Text = Value.ToString();
-  if (!IsValidUtf8(Text)) throw EEngineError(Tr("The value for field %1 is not valid UTF-8 text", {Def.Name}));
-  if (Text.find('\0') != std::string::npos)
-    throw EEngineError(Tr("The value for field %1 holds a NUL character, which a field cannot store", {Def.Name}));
-  const size_t Chars = Utf8CharCount(Text);
-  if (Chars > static_cast<size_t>(Def.Size))
-    throw EEngineError(Tr("The value \"%1\" for field %2 has %3 characters; the field holds at most %4",
-                          {Shorten(Text), Def.Name, std::to_string(Chars), std::to_string(Def.Size)}));
+  CheckFieldText(Def, Text);
   FPending->Fields[static_cast<size_t>(F)] = std::move(Text);
 }
 

@@ -19,31 +19,12 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-APP = "MemoryTableDemo"
-SETTLE_MS = 1200  # a move and the events it sends are over well within this
+from demo_on_bus import app, find
 
-
-def find(node, pred, depth=0):
-    if node is None or depth > 40:
-        return None
-    if pred(node):
-        return node
-    for i in range(node.childCount):
-        hit = find(node.getChildAtIndex(i), pred, depth + 1)
-        if hit is not None:
-            return hit
-    return None
-
-
-def app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for i in range(desktop.childCount):
-            a = desktop.getChildAtIndex(i)
-            if a is not None and a.name == APP:
-                return a
-        time.sleep(0.2)
-    return None
+# A move is over when its events have stopped for QUIET seconds (and, where the row it lands on is
+# known, that row is selected), or after MOST seconds whatever came.
+QUIET = 0.8
+MOST = 20
 
 
 def centre(node):
@@ -75,6 +56,7 @@ class Listener:
         self.events = []
         self.count = 0
         self.kinds = {}
+        self.last = time.time()
 
     def __call__(self, event):
         try:
@@ -84,6 +66,7 @@ class Listener:
         except Exception:
             return
         self.count += 1
+        self.last = time.time()
         kind = event.type
         self.kinds[kind] = self.kinds.get(kind, 0) + 1
         if kind.startswith("object:state-changed:focused") and event.detail1 == 1:
@@ -159,38 +142,47 @@ def main():
         subprocess.run([other_clerk, "customer.SFD", "post", "1", "Another Program Inc"], check=True)
 
     # (what the clerk does, what may take the focus (a button clicked, the current cell, nothing:
-    # the clerk did nothing), the row it lands on, how long its events may take)
+    # the clerk did nothing), the row it lands on when that is known)
     n = check or 0
     moves = [
-        ("navigator First", press("First"), "button", 0, SETTLE_MS),
-        ("navigator Last", press("Last"), "button", n - 1, SETTLE_MS),
-        ("navigator First", press("First"), "button", 0, SETTLE_MS),
-        ("navigator Next", press("Next"), "button", 1, SETTLE_MS),
-        ("a click on a cell", lambda: click(table.getAccessibleAt(4, 1)), "cell", 4, SETTLE_MS),
-        ("Down", key("Down"), "cell", 5, SETTLE_MS),
-        ("Page Down", key("Next"), "cell", None, SETTLE_MS),
-        ("a wheel notch", wheel_down, "cell", None, SETTLE_MS),
-        ("a click two rows down", click_row_below(2), "cell", None, SETTLE_MS),
+        ("navigator First", press("First"), "button", 0),
+        ("navigator Last", press("Last"), "button", n - 1),
+        ("navigator First", press("First"), "button", 0),
+        ("navigator Next", press("Next"), "button", 1),
+        ("a click on a cell", lambda: click(table.getAccessibleAt(4, 1)), "cell", 4),
+        ("Down", key("Down"), "cell", 5),
+        ("Page Down", key("Next"), "cell", None),
+        ("a wheel notch", wheel_down, "cell", None),
+        ("a click two rows down", click_row_below(2), "cell", None),
     ]
     # The program takes another program's change in at its next look at the table, while no editor
     # of the grid is open: with the keyboard on the navigator. The new customer comes first, so the
     # current one moves a row down.
-    moves.insert(4, ("another program's insert", other_program_inserts, None, 2, 4000))
+    moves.insert(4, ("another program's insert", other_program_inserts, None, 2))
     listener = Listener(root)
     failures = []
     results = []
 
-    def step(index, before):
+    def step(index, before, began):
         try:
-            return run_step(index, before)
+            return run_step(index, before, began)
         except Exception as error:  # a failed move ends the run instead of hanging the loop
             failures.append("%s: %r" % (moves[min(index, len(moves) - 1)][0], error))
             pyatspi.Registry.stop()
             return False
 
-    def run_step(index, before):
+    def over(index, began):
+        now = time.time()
+        if now - began >= MOST:
+            return True
+        lands = moves[index - 1][3]
+        return now - listener.last >= QUIET and (lands is None or selected_row() == lands)
+
+    def run_step(index, before, began):
         if index > 0:
-            name, _, focus, lands, _ = moves[index - 1]
+            if not over(index, began):
+                return True  # asked again shortly
+            name, _, focus, lands = moves[index - 1]
             events, count = listener.take()
             row = selected_row()
             results.append((name, events, count))
@@ -205,7 +197,8 @@ def main():
         listener.take()
         row_before = selected_row()
         moves[index][1]()
-        GLib.timeout_add(moves[index][4], step, index + 1, row_before)
+        listener.last = time.time()  # quiet is counted from the move on
+        GLib.timeout_add(100, step, index + 1, row_before, time.time())
         return False
 
     # The table holds the sample customers, added by the demo's own button unless they are there.
@@ -215,7 +208,7 @@ def main():
     while table.nRows < n and time.time() < end:
         time.sleep(0.2)
     pyatspi.Registry.registerEventListener(listener, "object", "focus")
-    GLib.timeout_add(3 * SETTLE_MS, step, 0, None)
+    GLib.timeout_add(100, step, 0, None, time.time())
     pyatspi.Registry.start()
 
     for f in failures:
