@@ -22,7 +22,8 @@
 // the steps i, j, ... of that seed's run; QF_CLERK_ONLY=<kinds> (click, type, key, paste, wheel, bar,
 // navigator, filter, order, other, live, close, and queued for inputs queued behind a question;
 // comma-separated) draws only steps of those kinds, to aim a run at one part of the program; QF_CLERK_SHORTEN_SECONDS (default 120) bounds the search
-// for the shortest list, QF_CLERK_TRACE=1 names each step and what it left as it runs.
+// for the shortest list, QF_CLERK_TRACE=1 names each step and what it left as it runs, and
+// QF_CLERK_LIST=1 prints the steps of the run without running them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -954,6 +955,11 @@ TEST(ClerkSimulator, EveryInvariantHoldsThroughARandomClerksDay) {
     List.clear();
     std::stringstream Picks(R.substr(Colon + 1));
     for (std::string N; std::getline(Picks, N, ',');) List.push_back(All.at(std::stoul(N) - 1));
+  }
+  // QF_CLERK_LIST=1 prints the steps of the run without running them.
+  if (EnvNumber("QF_CLERK_LIST", 0) != 0) {
+    std::printf("%s", Listing(List).c_str());
+    return;
   }
   const auto Began = std::chrono::steady_clock::now();
   const TOutcome O = RunSteps(List, "run");
