@@ -180,7 +180,10 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
     RemoveLastRow();
     DeleteAllColumns();
   }
-  if (StateIs(Engine, "Browse") && FColumns->Count() == 0) BuildColumns();
+  if (StateIs(Engine, "Browse")) {
+    if (FColumns->Count() == 0) BuildColumns();
+    ForgetTyping();
+  }
   if (StateIs(Engine, "Insert") && !FIsReadOnly) {
     AddRow();
     ClearFirstRow();
@@ -189,6 +192,7 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
     FTopRecNo = -1;
   }
   if (StateIs(Engine, "Cancel")) {
+    ForgetTyping();
     DetachEditorsAfterCancel();
     // When the insert row was the current row, the next redraw gives that back to the current
     // record (for a cancelled edit in the first cell this is the same cell).
@@ -197,6 +201,20 @@ void TQorFileDBGrid::UpdateGridState(IFileDataSet& Engine) {
   // A key cell takes typing only while its record is inserted.
   if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceEdit->Parent()))
     FInplaceEdit->SetReadOnly(Cell->EditorLocked());
+}
+
+void TQorFileDBGrid::ForgetTyping() {
+  for (int C = 0; C < FColumns->Count(); ++C) {
+    TColumnItem* Column = FColumns->GetColumn(C);
+    for (int R = 0; R < Column->DataCellCount(); ++R)
+      if (TGridCell* Cell = FColumns->GetCell(C, R)) Cell->SetIsModify(false);
+  }
+  if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceEdit->Parent());
+      Cell != nullptr && FInplaceEdit->Text() != Cell->CellText())
+    FInplaceEdit->SetText(Cell->CellText());
+  if (auto* Cell = dynamic_cast<TGridCell*>(FInplaceComboBox->Parent());
+      Cell != nullptr && FInplaceComboBox->Text() != Cell->CellText())
+    FInplaceComboBox->SetText(Cell->CellText());
 }
 
 void TQorFileDBGrid::DetachEditorsAfterCancel() {

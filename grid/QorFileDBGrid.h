@@ -245,6 +245,9 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   // The record bar's thumb at the window's first record among the Count records of the view.
   void ShowWindowOnRecordBar(int Count, bool Inserting);
   void FocusInsertRow();
+  // The record's edit ended (posted or cancelled): no cell holds typing any more, and an editor
+  // shows its cell's text again, so that nothing typed before can reach a later post.
+  void ForgetTyping();
   void DetachEditorsAfterCancel();
 
   bool FBuildingColumns = false;

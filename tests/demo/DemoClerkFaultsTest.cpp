@@ -409,6 +409,26 @@ TEST_F(DemoClerkFaultsTest, EveryChangeOfACompanyStartsTheEditAndIsStoredOnYes) 
   }
 }
 
+// Typing cancelled by the navigator is gone: an edit begun afterwards and saved stores what the
+// row shows, not the cancelled text that the cell's editor once held.
+TEST_F(DemoClerkFaultsTest, CancelledTypingIsNotSavedByALaterEdit) {
+  ClickCell(1, 0);
+  const std::string CustNo = Text(0, 0);
+  const std::string Company = StoredByOther(CustNo, "Company");
+  Type("QQ");
+  ASSERT_EQ(State(), "Edit");
+  ClickNavigator(nbCancel);
+  EXPECT_EQ(Text(1, 0), Company);
+  ClickNavigator(nbEdit);
+  ASSERT_EQ(State(), "Edit");
+  Dialogs->Answers.push_back(mrYes);
+  QScrollBar* Bar = RecordBar(Grid());
+  QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, PartOf(Bar, QStyle::SC_ScrollBarAddLine));
+  EXPECT_EQ(Dialogs->Trace(), SaveQuestion);
+  EXPECT_EQ(State(), "Browse");
+  EXPECT_EQ(StoredByOther(CustNo, "Company"), Company);
+}
+
 // Keys that change no text start no edit: nothing is asked at the next move and nothing stored.
 TEST_F(DemoClerkFaultsTest, KeysThatChangeNoTextStartNoEdit) {
   struct Case {
