@@ -11,6 +11,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordStore.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const Cities[] = {"台北市", "台中市", "高雄市", "Kapaa Kauai", "Freeport", "Christiansted", "Los Angeles"};

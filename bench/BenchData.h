@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace qf {
 struct IFileDataSet;
+}  // namespace qf
 
 struct TBenchData {
   std::string Folder;
@@ -36,5 +38,5 @@ struct TPostTimes {
   double Ours = 0;
   double Peer = 0;
 };
-TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
+TPostTimes TimePosts(qf::IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,
                      int64_t Records, std::mt19937& Rng, int Slot = 25);

@@ -26,6 +26,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordEngine.h"
 
+using namespace qf;
+
 namespace {
 
 using bench::Median3;

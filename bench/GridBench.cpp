@@ -60,6 +60,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+using namespace qf;
+
 namespace {
 
 using bench::Median3;

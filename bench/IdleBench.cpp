@@ -20,6 +20,8 @@
 #include "platform/com/Com.h"
 #include "platform/toolkit/StdCtrls.h"
 
+using namespace qf;
+
 namespace {
 
 double CpuMs() {

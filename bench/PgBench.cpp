@@ -34,6 +34,8 @@
 #include "platform/recordengine/RecordStore.h"
 #include "tests/support/PgTestServer.h"
 
+using namespace qf;
+
 namespace {
 
 using bench::Median3;

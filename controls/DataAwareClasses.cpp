@@ -8,8 +8,12 @@
 #include "dataset/QorFileDataSet.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 void RegisterDataAwareClasses() {
   RegisterClasses({&TQorFileDataSet::StaticClass(), &TWarpField::StaticClass(), &TQorFileDataSource::StaticClass(),
                    &TQorFileDBEdit::StaticClass(), &TQorFileDBText::StaticClass(),
                    &TQorFileDBNavigator::StaticClass(), &TNavBtn::StaticClass()});
 }
+
+}  // namespace qf

@@ -11,6 +11,8 @@
 
 #include "platform/toolkit/Persistent.h"
 
+namespace qf {
+
 struct TClassInfo;
 struct IFileDataSet;
 struct IOthersChanges;
@@ -66,3 +68,5 @@ inline IDataSourceGrid* AsDataSourceGrid(TObject* Obj) {
   auto* Grid = dynamic_cast<IDataSourceGrid*>(Obj);
   return Grid != nullptr && &Obj->ClassType() == &Grid->GridClass() ? Grid : nullptr;
 }
+
+}  // namespace qf

@@ -4,6 +4,8 @@
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 
+namespace qf {
+
 template <class F>
 void TQorFileDataSource::ForEachGrid(F Action) {
   const int Count = FControlList->Count();
@@ -96,3 +98,5 @@ bool TQorFileDataSource::ShowOthersChanges() {
 void TQorFileDataSource::KeepCurrentRecordsShown(IFileDataSet& Engine) {
   ForEachGrid([&Engine](IDataSourceGrid& G) { G.KeepCurrentRecordShown(Engine); });
 }
+
+}  // namespace qf

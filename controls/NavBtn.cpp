@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TNavBtn::StaticClass() {
   static const TClassInfo Info = [] {
     TClassInfo I{"TNavBtn", &TBitBtn::StaticClass(), {}, {}, {}};
@@ -18,3 +20,5 @@ TNavBtn::TNavBtn(TComponent* AOwner) : TBitBtn(AOwner) {
   SetTop(2);
   SetNumGlyphs(2);
 }
+
+}  // namespace qf

@@ -8,6 +8,8 @@
 
 #include "platform/toolkit/Buttons.h"
 
+namespace qf {
+
 // One of the navigator's ten buttons; the navigator makes, places and frees them.
 class TNavBtn : public TBitBtn {
   T_DECLARE_CLASS()
@@ -16,3 +18,5 @@ class TNavBtn : public TBitBtn {
   // Creates a button 60 by 28 at top 2, owned by AOwner (the navigator passes nullptr).
   explicit TNavBtn(TComponent* AOwner);
 };
+
+}  // namespace qf

@@ -3,6 +3,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
+
 TOthersChangesWatch::TOthersChangesWatch(std::function<bool()> Show) : FShow(std::move(Show)) {
   FTimer.SetInterval(LookMs);
   FTimer.OnTimer = [this] { Look(); };
@@ -56,3 +58,5 @@ void TOthersChangesWatch::Look() {
   // Asked again in a moment; on a timer that runs anyway this changes nothing.
   if (FSignalled && !FTimer.Enabled()) FTimer.SetEnabled(true);
 }
+
+}  // namespace qf

@@ -15,6 +15,8 @@
 
 #include "platform/toolkit/Timers.h"
 
+namespace qf {
+
 struct IFileDataSet;
 
 // The watch of the file notes; the data source owns one.
@@ -44,3 +46,5 @@ class TOthersChangesWatch {
   TDescriptorWatch FSignal;
   std::chrono::steady_clock::time_point FLastShown;
 };
+
+}  // namespace qf

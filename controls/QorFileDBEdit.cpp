@@ -6,6 +6,8 @@
 #include "dataset/EngineState.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TQorFileDBEdit::StaticClass() {
   static const TClassInfo Info = [] {
     using C = TQorFileDBEdit;
@@ -136,3 +138,5 @@ void TQorFileDBEdit::DoBeforeSetData(const std::string& OldValue, std::string& N
 void TQorFileDBEdit::DoAfterSetData(const std::string& FieldValue) {
   if (OnAfterSetData.Assigned()) OnAfterSetData(this, FieldValue);
 }
+
+}  // namespace qf

@@ -29,6 +29,8 @@
 #include "dataset/PostedControls.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 class TQorFileDataSource;
 struct IFileDataSet;
 
@@ -115,3 +117,5 @@ class TQorFileDBEdit : public TEdit, public IPostedEdit {
   TQorFileDataSource* FDataSource = nullptr;
   TQorFileDbControlFieldStr FDataField;
 };
+
+}  // namespace qf

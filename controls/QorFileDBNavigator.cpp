@@ -5,6 +5,8 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 
 struct TNavButtonPlace {
@@ -267,3 +269,5 @@ void TQorFileDBNavigator::BtnSaveClick(TObject*) {
 void TQorFileDBNavigator::BtnCancelClick(TObject*) {
   Run(nbCancel, "Cancel", nullptr, [](IFileDataSet& E) { E.Cancel(); }, false);
 }
+
+}  // namespace qf

@@ -30,6 +30,8 @@
 #include "controls/NavBtn.h"
 #include "platform/toolkit/ExtCtrls.h"
 
+namespace qf {
+
 class TQorFileDataSource;
 struct IFileDataSet;
 
@@ -138,3 +140,5 @@ class TQorFileDBNavigator : public TPanel {
   TQorFileDataSource* FDataSource = nullptr;
   int FFocusFrom = -1;  // the button that handed the focus to the navigator, while it holds it
 };
+
+}  // namespace qf

@@ -3,6 +3,8 @@
 #include "controls/QorFileDataSource.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TQorFileDBText::StaticClass() {
   static const TClassInfo Info = [] {
     using C = TQorFileDBText;
@@ -37,3 +39,5 @@ void TQorFileDBText::Notification(TComponent* AComponent, TOperation Operation) 
   TLabel::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent != nullptr && AComponent == FDataSource) FDataSource = nullptr;
 }
+
+}  // namespace qf

@@ -10,6 +10,8 @@
 #include "dataset/DataAwareTypes.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 class TQorFileDataSource;
 
 // The bound label: shows one field of the current record, read-only.
@@ -38,3 +40,5 @@ class TQorFileDBText : public TLabel {
   TQorFileDataSource* FDataSource = nullptr;
   TQorFileDbControlFieldStr FDataField;
 };
+
+}  // namespace qf

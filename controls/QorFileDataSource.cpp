@@ -10,6 +10,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TQorFileDataSource::StaticClass() {
   static const TClassInfo Info = [] {
     using C = TQorFileDataSource;
@@ -246,3 +248,5 @@ void TQorFileDataSource::RefreshNavigators() {
       Nav->SetButtonsEnabled(false, false, false, false, false, false, false, false, true, true);
   }
 }
+
+}  // namespace qf

@@ -48,6 +48,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Strings.h"
 
+namespace qf {
+
 class TOthersChangesWatch;
 class TQorFileDBEdit;
 class TQorFileDBText;
@@ -178,3 +180,5 @@ class TQorFileDataSource : public TComponent, public IDataSourceLink, public IFo
   // The value each bound edit and label was last filled from, by control.
   std::vector<std::pair<const TObject*, std::string>> FShownValues;
 };
+
+}  // namespace qf

@@ -6,6 +6,8 @@
 #include "dataset/PostedControls.h"
 #include "dataset/QorFileDataSet.h"
 
+namespace qf {
+
 void TQorFileDataSet::DoBeforePost() {
   if (FDataSourceLink == nullptr) return;
   // The walks cover the entries present now, even if an event handler registers more.
@@ -71,3 +73,5 @@ void TQorFileDataSet::EditWalk(int Count) {
     }
   }
 }
+
+}  // namespace qf

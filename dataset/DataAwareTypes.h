@@ -5,9 +5,13 @@
 
 #include <string>
 
+namespace qf {
+
 // The name of the field a bound control shows (DataField).
 using TQorFileDbControlFieldStr = std::string;
 // The path of the engine's access file (AccessFile).
 using TQorFileDbFileStr = std::string;
 // The path of the engine's schema file (SchemaFileName).
 using TQorFileDbSchemaFileStr = std::string;
+
+}  // namespace qf

@@ -10,6 +10,8 @@
 // registration order, for its before-post walk (see PostedControls.h).
 #pragma once
 
+namespace qf {
+
 class TObject;
 
 // What a data set asks of its data source; TQorFileDataSource implements it.
@@ -37,3 +39,5 @@ class IDataSourceLink {
  protected:
   ~IDataSourceLink() = default;
 };
+
+}  // namespace qf

@@ -6,5 +6,9 @@
 
 #include "engine/FileDataSet.h"
 
+namespace qf {
+
 // True when Engine's record state (GetState) is State: "Browse", "Edit", "Insert" or "Inactive".
 inline bool StateIs(IFileDataSet& Engine, const char* State) { return Engine.GetState() == TEngineValue(State); }
+
+}  // namespace qf

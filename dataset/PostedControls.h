@@ -12,6 +12,8 @@
 
 #include "platform/toolkit/Persistent.h"
 
+namespace qf {
+
 struct TClassInfo;
 
 // The bound edit's side (TQorFileDBEdit).
@@ -60,3 +62,5 @@ inline IPostedGrid* AsPostedGrid(TObject* Obj) {
   auto* Grid = dynamic_cast<IPostedGrid*>(Obj);
   return Grid != nullptr && &Obj->ClassType() == &Grid->PostedClass() ? Grid : nullptr;
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TQorFileDataSet::StaticClass() {
   static const TClassInfo Info = [] {
     using C = TQorFileDataSet;
@@ -302,3 +304,5 @@ void TQorFileDataSet::DoViewReset() {
   if (FDataSourceLink == nullptr) return;
   FDataSourceLink->ResetGridTops();
 }
+
+}  // namespace qf

@@ -38,6 +38,8 @@
 #include "platform/toolkit/Component.h"
 #include "platform/toolkit/Strings.h"
 
+namespace qf {
+
 class IDataSourceLink;
 class TDbMethods;
 
@@ -193,3 +195,5 @@ class TQorFileDataSet : public TComponent {
   bool FDataReadOnly = false;
   std::unique_ptr<TDbMethods> FDBMethods;
 };
+
+}  // namespace qf

@@ -4,6 +4,8 @@
 #include "dataset/QorFileDataSet.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TWarpField::StaticClass() {
   static const TClassInfo Info = [] {
     TClassInfo I{"TWarpField", &TComponent::StaticClass(), {}, {}, {}};
@@ -33,3 +35,5 @@ void TWarpField::SetAsString(const std::string& Value) {
   if (!StateIs(*Engine, "Insert") && !StateIs(*Engine, "Edit")) return;
   if (Engine->FieldExists(FFieldName) == true) Engine->SetFieldValue(FFieldName, Value);
 }
+
+}  // namespace qf

@@ -18,6 +18,8 @@
 
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 class TQorFileDataSet;
 
 // The accessor of one field of a data set's current record, as text.
@@ -77,3 +79,5 @@ class TWarpFieldRef {
  private:
   TWarpField* FField;
 };
+
+}  // namespace qf

@@ -17,6 +17,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 const TClassInfo& TForm1::StaticClass() {
   static const TClassInfo Info = [] {
     TClassInfo I{"TForm1", &TForm::StaticClass(), {}, {}, {}};

@@ -16,6 +16,7 @@
 
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
 class TGroupBox;
 class TLabel;
 class TEdit;
@@ -31,55 +32,56 @@ class TQorFileDataSet;
 class TQorFileDataSource;
 class TTable;
 class TDbProcItem;
+}  // namespace qf
 
-class TForm1 : public TForm {
+class TForm1 : public qf::TForm {
   T_DECLARE_CLASS()
 
  public:
-  explicit TForm1(TComponent* AOwner);
+  explicit TForm1(qf::TComponent* AOwner);
   ~TForm1() override;
 
   // The stored definition this form is read from.
   static const std::string& Definition();
 
   // Handlers bound by the stored definition.
-  void FormCreate(TObject* Sender);
-  void Button1Click(TObject* Sender);
-  void Button2Click(TObject* Sender);
-  void Button3Click(TObject* Sender);
-  void Button4Click(TObject* Sender);
-  void Button5Click(TObject* Sender);
-  void RadioGroup1Click(TObject* Sender);
+  void FormCreate(qf::TObject* Sender);
+  void Button1Click(qf::TObject* Sender);
+  void Button2Click(qf::TObject* Sender);
+  void Button3Click(qf::TObject* Sender);
+  void Button4Click(qf::TObject* Sender);
+  void Button5Click(qf::TObject* Sender);
+  void RadioGroup1Click(qf::TObject* Sender);
   // The cell button of the grid's column 0: names the column's field; DataCell is not used.
-  void QorFileDBGrid1Columns0CellBtnPressed(TColumnItem* Column, TGridCell* DataCell);
-  void TbMainDBMethods0ExecuteProc(TDbProcItem* Sender, std::string CallUser, bool& AbortNextStep);
+  void QorFileDBGrid1Columns0CellBtnPressed(qf::TColumnItem* Column, qf::TGridCell* DataCell);
+  void TbMainDBMethods0ExecuteProc(qf::TDbProcItem* Sender, std::string CallUser, bool& AbortNextStep);
 
   // Fields, found by name once the definition is read.
-  TQorFileDBGrid* QorFileDBGrid1 = nullptr;
-  TGroupBox* GroupBox1 = nullptr;
-  TLabel* Label3 = nullptr;
-  TLabel* Label4 = nullptr;
-  TLabel* Label7 = nullptr;
-  TLabel* Label5 = nullptr;
-  TLabel* Label6 = nullptr;
-  TEdit* Edit1 = nullptr;
-  TEdit* Edit2 = nullptr;
-  TButton* Button3 = nullptr;
-  TButton* Button4 = nullptr;
-  TButton* Button1 = nullptr;
-  TButton* Button2 = nullptr;
-  TEdit* Edit3 = nullptr;
-  TButton* Button5 = nullptr;
-  TRadioGroup* RadioGroup1 = nullptr;
-  TPanel* Panel1 = nullptr;
-  TLabel* Lb_30073719 = nullptr;
-  TLabel* Label1 = nullptr;
-  TLabel* Label2 = nullptr;
-  TQorFileDBNavigator* QorFileDBNavigator1 = nullptr;
-  TQorFileDBEdit* QorFileDBEdit1 = nullptr;
-  TQorFileDataSet* TbMain = nullptr;
-  TQorFileDataSource* dsMain = nullptr;
-  TTable* Table1 = nullptr;
+  qf::TQorFileDBGrid* QorFileDBGrid1 = nullptr;
+  qf::TGroupBox* GroupBox1 = nullptr;
+  qf::TLabel* Label3 = nullptr;
+  qf::TLabel* Label4 = nullptr;
+  qf::TLabel* Label7 = nullptr;
+  qf::TLabel* Label5 = nullptr;
+  qf::TLabel* Label6 = nullptr;
+  qf::TEdit* Edit1 = nullptr;
+  qf::TEdit* Edit2 = nullptr;
+  qf::TButton* Button3 = nullptr;
+  qf::TButton* Button4 = nullptr;
+  qf::TButton* Button1 = nullptr;
+  qf::TButton* Button2 = nullptr;
+  qf::TEdit* Edit3 = nullptr;
+  qf::TButton* Button5 = nullptr;
+  qf::TRadioGroup* RadioGroup1 = nullptr;
+  qf::TPanel* Panel1 = nullptr;
+  qf::TLabel* Lb_30073719 = nullptr;
+  qf::TLabel* Label1 = nullptr;
+  qf::TLabel* Label2 = nullptr;
+  qf::TQorFileDBNavigator* QorFileDBNavigator1 = nullptr;
+  qf::TQorFileDBEdit* QorFileDBEdit1 = nullptr;
+  qf::TQorFileDataSet* TbMain = nullptr;
+  qf::TQorFileDataSource* dsMain = nullptr;
+  qf::TTable* Table1 = nullptr;
 
  protected:
   void DefinitionLoaded() override;
@@ -88,7 +90,7 @@ class TForm1 : public TForm {
   void ShowRecordCount();
   template <class T>
   T* Field(const std::string& Name) {
-    return FindOwnedComponent<T>(*this, Name);
+    return qf::FindOwnedComponent<T>(*this, Name);
   }
 };
 

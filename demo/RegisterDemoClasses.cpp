@@ -5,6 +5,8 @@
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 void RegisterDemoClasses() {
   RegisterToolkitClasses();
   RegisterDataAwareClasses();

@@ -14,6 +14,8 @@
 #include "platform/com/Com.h"
 #include "platform/toolkit/Messages.h"
 
+using namespace qf;
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::error_code Ignored;

@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 
 // The moments' labels are padded to a twelve-character name; the disabled one is not.
@@ -183,3 +185,5 @@ const TClassInfo& TDbMethods::StaticClass() {
 TDbMethods::TDbMethods(TPersistent* AOwner) : TOwnedCollection(AOwner, TDbProcItem::StaticClass()) {}
 
 TDbMethods::~TDbMethods() = default;
+
+}  // namespace qf

@@ -16,6 +16,8 @@
 #include "platform/toolkit/Collection.h"
 #include "platform/toolkit/Events.h"
 
+namespace qf {
+
 struct TEnumInfo;
 class TDbProcItem;
 
@@ -159,3 +161,5 @@ class TDbMethods : public TOwnedCollection {
   explicit TDbMethods(TPersistent* AOwner);
   ~TDbMethods() override;
 };
+
+}  // namespace qf

@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 std::string TEngineValue::ToString() const {
   struct {
     std::string operator()(std::monostate) const { return {}; }
@@ -26,3 +28,5 @@ int32_t TEngineValue::ToInteger() const {
     throw EConvertError("'" + std::get<std::string>(FValue) + "' is not a valid integer value");
   return Result;
 }
+
+}  // namespace qf

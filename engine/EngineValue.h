@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+namespace qf {
+
 // A value the engine hands over or takes: empty, Boolean, 32-bit integer or UTF-8 string.
 class TEngineValue {
  public:
@@ -51,3 +53,5 @@ class TEngineValue {
  private:
   std::variant<std::monostate, bool, int32_t, std::string> FValue;
 };
+
+}  // namespace qf

@@ -1,5 +1,7 @@
 #include "engine/FileDataSet.h"
 
+namespace qf {
+
 const TGUID& IFileDataSet::IID() {
   static const TGUID G = TGUID::FromString("{87DBD02A-ABC9-4D4B-B951-2A4F15E88FE9}");
   return G;
@@ -22,3 +24,5 @@ const TGUID& CoFileDataSet::CLSID() {
 }
 
 TComPtr<IFileDataSet> CoFileDataSet::Create() { return CoCreateInstance<IFileDataSet>(CLSID()); }
+
+}  // namespace qf

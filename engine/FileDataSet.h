@@ -14,6 +14,8 @@
 #include "engine/EngineValue.h"
 #include "platform/com/Com.h"
 
+namespace qf {
+
 class TDbMethods;
 
 // A failure reported by the record engine.
@@ -200,3 +202,5 @@ struct CoFileDataSet {
   // Creates an engine through the component-object runtime (EOleError when none is registered).
   static TComPtr<IFileDataSet> Create();
 };
+
+}  // namespace qf

@@ -6,6 +6,8 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 // 1000000 -> "1,000,000".
@@ -73,3 +75,5 @@ bool TGridAccessibleTable::ShownCellEditable(int Slot, int Col) const {
   const auto* Cell = dynamic_cast<const TGridCell*>(ShownCellControl(Slot, Col));
   return Cell != nullptr && !Cell->EditorLocked();
 }
+
+}  // namespace qf

@@ -13,6 +13,8 @@
 
 #include "platform/toolkit/AccessibleTable.h"
 
+namespace qf {
+
 class TQorFileDBGrid;
 
 // A grid as a table for assistive technology: rows are the records of the data set's view.
@@ -37,3 +39,5 @@ class TGridAccessibleTable : public TAccessibleTable {
  private:
   const TQorFileDBGrid* FGrid;
 };
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TGridCell::StaticClass() {
   static const TClassInfo Info = [] {
     using C = TGridCell;
@@ -98,3 +100,5 @@ bool TGridCell::AccessibleValue(std::string& Value) const {
   Value = FIsTitleCell ? (FColumn != nullptr ? FColumn->Title() : std::string()) : FCellText;
   return true;
 }
+
+}  // namespace qf

@@ -22,6 +22,8 @@
 
 #include "platform/toolkit/ExtCtrls.h"
 
+namespace qf {
+
 class TColumnItem;
 class TQorFileDBGrid;
 class TQorFileDataSource;
@@ -222,3 +224,5 @@ class TGridCell : public TCustomPanel {
   int FSizedColumn = -1;
   int FSizeGrip = 0;
 };
+
+}  // namespace qf

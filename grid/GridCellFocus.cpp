@@ -13,6 +13,8 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
+
 namespace {
 const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";
 
@@ -318,3 +320,5 @@ bool TGridCell::DoTabKey(bool GoForward) {
 void TGridCell::ResyncEngine() {
   if (TQorFileDBGrid* G = Grid()) G->ResyncEngine();
 }
+
+}  // namespace qf

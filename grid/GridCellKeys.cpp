@@ -16,6 +16,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 namespace {
 const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
 
@@ -329,3 +331,5 @@ bool TGridCell::StartEdit() {
   G->InplaceComboBox()->Hide();
   return false;
 }
+
+}  // namespace qf

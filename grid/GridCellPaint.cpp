@@ -8,6 +8,8 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 namespace {
 constexpr TColor White = 16777215;
 constexpr TColor AlternateRowColor = 14808540;
@@ -138,3 +140,5 @@ void TGridCell::DoExit() {
   TCustomPanel::DoExit();
   Invalidate();
 }
+
+}  // namespace qf

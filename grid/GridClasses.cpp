@@ -4,6 +4,10 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 void RegisterGridClasses() {
   RegisterClasses({&TQorFileDBGrid::StaticClass(), &TGridCell::StaticClass(), &TColumnItem::StaticClass()});
 }
+
+}  // namespace qf

@@ -2,5 +2,9 @@
 // that stored form definitions can create them.
 #pragma once
 
+namespace qf {
+
 // Registers TQorFileDBGrid, TGridCell and TColumnItem; calling it again is harmless.
 void RegisterGridClasses();
+
+}  // namespace qf

@@ -8,6 +8,8 @@
 #include "grid/GridColumns.h"
 #include "grid/QorFileDBGrid.h"
 
+namespace qf {
+
 namespace {
 // How near to a border, in pixels on either side, the mouse takes hold of it.
 constexpr int BorderReach = 4;
@@ -57,3 +59,5 @@ void TGridCell::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomPanel::MouseUp(Button, Shift, X, Y);
   if (Button == mbLeft) FSizedColumn = -1;
 }
+
+}  // namespace qf

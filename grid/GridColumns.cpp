@@ -8,6 +8,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 constexpr int DefaultColumnWidth = 64;
 constexpr TColor DefaultTitleColor = 16243148;
@@ -302,3 +304,5 @@ TGridCell* TGridColumns::GetCell(int Col, int Row) const {
   if (Col < 0 || Col > Count() - 1) return nullptr;
   return GetColumn(Col)->GetDataCell(Row);
 }
+
+}  // namespace qf

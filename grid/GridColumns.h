@@ -29,6 +29,8 @@
 #include "platform/toolkit/Graphics.h"
 #include "platform/toolkit/Strings.h"
 
+namespace qf {
+
 class TGridCell;
 class TGridColumns;
 class TQorFileDBGrid;
@@ -181,3 +183,5 @@ class TGridColumns : public TOwnedCollection {
  private:
   TQorFileDBGrid* FGrid = nullptr;
 };
+
+}  // namespace qf

@@ -8,6 +8,8 @@
 #include "grid/GridCell.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 // An in-place editor of kind Base (the toolkit's edit, combo box or button): it is named after
 // the cell it sits in, Tab in it moves through the cells of its row as in the cell itself, and
 // the cell around it repaints when the focus comes or goes, to show whether the focus is in it.
@@ -84,3 +86,5 @@ class TGridEllipsisButton : public TGridEditor<TButton> {
     return Cell.empty() ? Caption() : Cell + " " + Caption();
   }
 };
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 
 #include "platform/toolkit/Events.h"
 
+namespace qf {
+
 class TObject;
 class TColumnItem;
 class TGridCell;
@@ -34,3 +36,5 @@ using TCellBtnPressedEvent = TEvent<TColumnItem*, TGridCell*>;
 using TCellPickListInitEvent = TEvent<TColumnItem*>;
 // The grid's popup menu: (Sender = the clicked menu item, MenuCaption = its caption as stored).
 using TGridPopUpMenuClickEvent = TEvent<TObject*, std::string>;
+
+}  // namespace qf

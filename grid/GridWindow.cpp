@@ -21,6 +21,8 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 void TQorFileDBGrid::RefreshGridWindow(IFileDataSet& Engine) {
   // While a record is inserted the editor in the insert row stays.
   if (!StateIs(Engine, "Insert")) {
@@ -469,3 +471,5 @@ void TQorFileDBGrid::DrivenScroll(TScrollCode Code, int Position) {
     }
   }
 }
+
+}  // namespace qf

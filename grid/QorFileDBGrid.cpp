@@ -14,6 +14,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 constexpr TColor GridColor = 12632256;  // silver
 constexpr TColor DefaultRecordFocusColor = 9632493;
@@ -404,3 +406,5 @@ bool TQorFileDBGrid::PostedCell(int Col, int Row, std::string& CellText, bool& I
   IsModify = Cell->IsModify();
   return true;
 }
+
+}  // namespace qf

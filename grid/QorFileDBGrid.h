@@ -33,6 +33,8 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 class TGridCell;
 class TQorFileDataSource;
 
@@ -284,3 +286,5 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   int FViewRecordCount = 0;
   bool FShowsInsertRow = false;
 };
+
+}  // namespace qf

@@ -20,6 +20,8 @@
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/recordengine/Schema.h"
 
+using namespace qf;
+
 namespace {
 
 constexpr long long FirstCustomerNumber = 10000000;

@@ -16,6 +16,9 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
+
+// The components' names live in namespace qf.
+using namespace qf;
 // snippet-end
 
 std::string WriteContactsSchema(const std::string& Folder, const std::string& Location) {

@@ -12,12 +12,14 @@
 
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
 class TLabel;
 class TQorFileDataSet;
 class TQorFileDataSource;
 class TQorFileDBEdit;
 class TQorFileDBGrid;
 class TQorFileDBNavigator;
+}  // namespace qf
 
 // Writes Folder/contacts.SFD unless it is there. Location is the schema's data line: empty for
 // the SQLite file beside the schema, or a PostgreSQL server ("postgresql:service=contacts").
@@ -26,40 +28,40 @@ std::string WriteContactsSchema(const std::string& Folder, const std::string& Lo
 // Registers the classes a stored form may name, and the record engine.
 void RegisterAddressBookClasses();
 
-class TContactsForm : public TForm {
+class TContactsForm : public qf::TForm {
  public:
   // The schema the next form opens (Application->CreateForm passes only the owner).
   static std::string& SchemaFile();
-  explicit TContactsForm(TComponent* AOwner);
+  explicit TContactsForm(qf::TComponent* AOwner);
 
   // Adds the sample contacts to an empty table, through the data set as a person would.
   void AddSampleContacts();
 
-  TQorFileDataSet* Contacts = nullptr;
-  TQorFileDataSource* dsContacts = nullptr;
-  TQorFileDBGrid* Grid = nullptr;
-  TQorFileDBEdit* EditName = nullptr;
-  TQorFileDBNavigator* Navigator = nullptr;
-  TLabel* LabelStatus = nullptr;
+  qf::TQorFileDataSet* Contacts = nullptr;
+  qf::TQorFileDataSource* dsContacts = nullptr;
+  qf::TQorFileDBGrid* Grid = nullptr;
+  qf::TQorFileDBEdit* EditName = nullptr;
+  qf::TQorFileDBNavigator* Navigator = nullptr;
+  qf::TLabel* LabelStatus = nullptr;
 
  private:
   void ShowStatus();
 };
 
-class TStoredContactsForm : public TForm {
+class TStoredContactsForm : public qf::TForm {
   T_DECLARE_CLASS()
 
  public:
-  explicit TStoredContactsForm(TComponent* AOwner);
+  explicit TStoredContactsForm(qf::TComponent* AOwner);
   static const std::string& Definition();
 
-  TQorFileDataSet* Contacts = nullptr;
-  TQorFileDBGrid* Grid = nullptr;
-  TQorFileDBNavigator* Navigator = nullptr;
+  qf::TQorFileDataSet* Contacts = nullptr;
+  qf::TQorFileDBGrid* Grid = nullptr;
+  qf::TQorFileDBNavigator* Navigator = nullptr;
 
  protected:
   void DefinitionLoaded() override;
 
  private:
-  void FormCreate(TObject* Sender);
+  void FormCreate(qf::TObject* Sender);
 };

@@ -7,6 +7,8 @@
 #include "grid/QorFileDBGrid.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 const TClassInfo& TStoredContactsForm::StaticClass() {
   static const TClassInfo Info{"TStoredContactsForm", &TForm::StaticClass(), {}, {}, {}};
   return Info;

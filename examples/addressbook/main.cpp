@@ -25,6 +25,8 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/SysUtils.h"
 
+using namespace qf;
+
 namespace {
 
 // The names the grid's window shows, top to bottom.

@@ -14,6 +14,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 const TClassInfo& TGridForm::StaticClass() {
   static const TClassInfo Info{"TGridForm", &TForm::StaticClass(), {}, {}, {}};
   return Info;

@@ -12,21 +12,23 @@
 
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
 class TLabel;
 class TQorFileDataSet;
 class TQorFileDataSource;
 class TQorFileDBEdit;
 class TQorFileDBGrid;
 class TQorFileDBNavigator;
+}  // namespace qf
 
-class TGridForm : public TForm {
+class TGridForm : public qf::TForm {
   T_DECLARE_CLASS()
 
  public:
   // DataFolder holds customer.SFD and the records beside it; the one-argument form (as the
   // application's CreateForm calls it) uses DefaultDataFolder.
-  TGridForm(TComponent* AOwner, std::string DataFolder);
-  explicit TGridForm(TComponent* AOwner) : TGridForm(AOwner, DefaultDataFolder()) {}
+  TGridForm(qf::TComponent* AOwner, std::string DataFolder);
+  explicit TGridForm(qf::TComponent* AOwner) : TGridForm(AOwner, DefaultDataFolder()) {}
   static std::string& DefaultDataFolder();
 
   static const std::string& Definition();
@@ -35,14 +37,14 @@ class TGridForm : public TForm {
   static void EnsureData(const std::string& Folder, int Records);
   static constexpr int SampleRecords = 300;
 
-  void FormCreate(TObject* Sender);
+  void FormCreate(qf::TObject* Sender);
 
-  TQorFileDataSet* TbCustomer = nullptr;
-  TQorFileDataSource* dsCustomer = nullptr;
-  TQorFileDBGrid* Grid = nullptr;
-  TQorFileDBEdit* EditCompany = nullptr;
-  TQorFileDBNavigator* Navigator = nullptr;
-  TLabel* LabelStatus = nullptr;
+  qf::TQorFileDataSet* TbCustomer = nullptr;
+  qf::TQorFileDataSource* dsCustomer = nullptr;
+  qf::TQorFileDBGrid* Grid = nullptr;
+  qf::TQorFileDBEdit* EditCompany = nullptr;
+  qf::TQorFileDBNavigator* Navigator = nullptr;
+  qf::TLabel* LabelStatus = nullptr;
 
  protected:
   void DefinitionLoaded() override;

@@ -12,6 +12,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 const TClassInfo& TSingleRecordForm::StaticClass() {
   static const TClassInfo Info{"TSingleRecordForm", &TForm::StaticClass(), {}, {}, {}};
   return Info;

@@ -11,38 +11,40 @@
 
 #include "platform/toolkit/Forms.h"
 
+namespace qf {
 class TLabel;
 class TQorFileDataSet;
 class TQorFileDataSource;
 class TQorFileDBEdit;
 class TQorFileDBText;
 class TQorFileDBNavigator;
+}  // namespace qf
 
-class TSingleRecordForm : public TForm {
+class TSingleRecordForm : public qf::TForm {
   T_DECLARE_CLASS()
 
  public:
   // DataFolder holds customer.SFD and the records beside it; the one-argument form (as the
   // application's CreateForm calls it) uses DefaultDataFolder.
-  TSingleRecordForm(TComponent* AOwner, std::string DataFolder);
-  explicit TSingleRecordForm(TComponent* AOwner) : TSingleRecordForm(AOwner, DefaultDataFolder()) {}
+  TSingleRecordForm(qf::TComponent* AOwner, std::string DataFolder);
+  explicit TSingleRecordForm(qf::TComponent* AOwner) : TSingleRecordForm(AOwner, DefaultDataFolder()) {}
   static std::string& DefaultDataFolder();
 
   static const std::string& Definition();
   // Writes a three-field customer schema into Folder unless it has one.
   static void EnsureSchema(const std::string& Folder);
 
-  void FormCreate(TObject* Sender);
+  void FormCreate(qf::TObject* Sender);
   // Adds a few customers when the table is empty, so a first start has something to show.
   void AddSampleCustomers();
 
-  TQorFileDataSet* TbCustomer = nullptr;
-  TQorFileDataSource* dsCustomer = nullptr;
-  TQorFileDBEdit* EditCustNo = nullptr;
-  TQorFileDBEdit* EditCompany = nullptr;
-  TQorFileDBText* TextCity = nullptr;
-  TQorFileDBNavigator* Navigator = nullptr;
-  TLabel* LabelStatus = nullptr;
+  qf::TQorFileDataSet* TbCustomer = nullptr;
+  qf::TQorFileDataSource* dsCustomer = nullptr;
+  qf::TQorFileDBEdit* EditCustNo = nullptr;
+  qf::TQorFileDBEdit* EditCompany = nullptr;
+  qf::TQorFileDBText* TextCity = nullptr;
+  qf::TQorFileDBNavigator* Navigator = nullptr;
+  qf::TLabel* LabelStatus = nullptr;
 
  protected:
   void DefinitionLoaded() override;

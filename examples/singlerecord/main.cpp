@@ -11,6 +11,8 @@
 #include "examples/singlerecord/SingleRecordForm.h"
 #include "platform/com/Com.h"
 
+using namespace qf;
+
 int main(int argc, char** argv) {
   const std::string Folder = argc > 1 ? argv[1] : "singlerecord-data";
   CoInitialize();

@@ -8,6 +8,8 @@
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
 
+using namespace qf;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     TTableData T = ParseCsv(std::string_view(reinterpret_cast<const char*>(Data), Size), "fuzz.csv");

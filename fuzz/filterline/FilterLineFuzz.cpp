@@ -8,6 +8,8 @@
 #include "platform/recordengine/FilterCommand.h"
 #include "platform/recordengine/KeyCodec.h"
 
+using namespace qf;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Line(reinterpret_cast<const char*>(Data), Size);
   try {

@@ -10,6 +10,8 @@
 #include "platform/toolkit/FormWriter.h"
 #include "tests/toolkitcore/StreamingFixture.h"
 
+using namespace qf;
+
 using namespace streaming_fixture;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

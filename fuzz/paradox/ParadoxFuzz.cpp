@@ -13,6 +13,8 @@
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/TableData.h"
 
+using namespace qf;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const std::string File = "/tmp/qf_fuzz_paradox_" + std::to_string(getpid()) + ".db";
   std::FILE* Out = std::fopen(File.c_str(), "wb");

@@ -7,6 +7,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/Schema.h"
 
+using namespace qf;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   try {

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+namespace qf {
+
 namespace {
 
 int HexDigit(char C) {
@@ -115,3 +117,5 @@ void* CoCreateInstanceRaw(const TGUID& Clsid, const TGUID& Iid) {
                     Iid.ToString());
   return Result;
 }
+
+}  // namespace qf

@@ -15,6 +15,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 // A 128-bit class or interface identifier; the all-zero value by default.
 struct TGUID {
   uint32_t Data1 = 0;          // The first 8 hex digits.
@@ -146,3 +148,5 @@ template <class I>
 TComPtr<I> CoCreateInstance(const TGUID& Clsid) {
   return TComPtr<I>::Attach(static_cast<I*>(CoCreateInstanceRaw(Clsid, I::IID())));
 }
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 TCodePageConverter::TCodePageConverter(const std::string& From, const std::string& To) {
   iconv_t H = iconv_open(To.c_str(), From.c_str());
   if (H == reinterpret_cast<iconv_t>(-1))
@@ -32,3 +34,5 @@ bool TCodePageConverter::Convert(std::string_view In, std::string& Out) {
 }
 
 std::string CodePageCharset(int CodePage) { return "CP" + std::to_string(CodePage == 0 ? 437 : CodePage); }
+
+}  // namespace qf

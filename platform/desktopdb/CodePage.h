@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace qf {
+
 // Converts text from one character set to another (iconv); one conversion at a time.
 class TCodePageConverter {
  public:
@@ -29,3 +31,5 @@ class TCodePageConverter {
 
 // The iconv name of a DOS code page as Paradox headers number it; 0 (unset) means 437.
 std::string CodePageCharset(int CodePage);
+
+}  // namespace qf

@@ -9,6 +9,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 // Offset of the first byte that does not start a well-formed UTF-8 sequence (overlong forms,
@@ -313,3 +315,5 @@ TTableData ReadCsvFile(const std::filesystem::path& File) {
   auto Reader = OpenCsvFile(File);
   return ReadAllRows(*Reader);
 }
+
+}  // namespace qf

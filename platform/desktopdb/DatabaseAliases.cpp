@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+namespace qf {
+
 namespace {
 
 std::mutex& RegistryMutex() {
@@ -72,3 +74,5 @@ std::filesystem::path TDatabaseAliases::Resolve(const std::string& Alias) {
     throw EDesktopDbError(Tr("Database name '%1' is neither a registered alias nor a plain folder name", {Alias}));
   return std::filesystem::current_path() / Alias;
 }
+
+}  // namespace qf

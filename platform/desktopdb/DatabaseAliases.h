@@ -18,6 +18,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 // Raised by the desktop tables for a bad name, a missing or unreadable file, or misuse of a table.
 class EDesktopDbError : public Exception {
   using Exception::Exception;
@@ -46,3 +48,5 @@ bool IsPlainFileName(const std::string& Name);
 // Raises EDesktopDbError when File holds a NUL character, which the system would take for the end
 // of the name and open the file named by the text before it. The message shows that text only.
 void CheckNoNulInPath(const std::filesystem::path& File);
+
+}  // namespace qf

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <new>
 
+namespace qf {
+
 TParadoxDocument::TParadoxDocument() {
   static std::once_flag Booted;
   std::call_once(Booted, [] { PX_boot(); });
@@ -19,3 +21,5 @@ void TParadoxDocument::ErrorHandler(pxdoc_t*, int Type, const char* Message, voi
   if (Type == PX_Warning || Data == nullptr) return;
   static_cast<TParadoxDocument*>(Data)->FLastError = Message != nullptr ? Message : "";
 }
+
+}  // namespace qf

@@ -16,6 +16,8 @@ extern "C" {
 
 #include <string>
 
+namespace qf {
+
 class TParadoxDocument {
  public:
   TParadoxDocument();
@@ -41,3 +43,5 @@ class TParadoxDocument {
 // numbers. A Paradox date D is serial day D + ParadoxDateBase.
 constexpr long ParadoxDateBase = 1721425;
 constexpr double MillisecondsPerDay = 86400000.0;
+
+}  // namespace qf

@@ -4,6 +4,8 @@
 
 #include "platform/desktopdb/DatabaseAliases.h"
 
+namespace qf {
+
 namespace {
 
 // Offsets in the header.
@@ -175,3 +177,5 @@ TParadoxLayout CheckParadoxLayout(uint64_t FileSize, const TParadoxRead& Read) {
     Damaged("its header counts " + Num(L.RecordCount) + " records, but its blocks hold " + Num(Counted));
   return L;
 }
+
+}  // namespace qf

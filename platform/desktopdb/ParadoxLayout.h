@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace qf {
+
 // Field types as the header numbers them.
 enum TParadoxType : uint8_t {
   ptAlpha = 0x01, ptDate = 0x02, ptShort = 0x03, ptLong = 0x04, ptCurrency = 0x05, ptNumber = 0x06,
@@ -53,3 +55,5 @@ using TParadoxRead = std::function<bool(uint64_t Offset, void* Data, size_t Size
 // The layout of a file of FileSize bytes. Raises EDesktopDbError saying what does not add up
 // (without the file's name, which the caller adds).
 TParadoxLayout CheckParadoxLayout(uint64_t FileSize, const TParadoxRead& Read);
+
+}  // namespace qf

@@ -14,6 +14,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 // The last day a date may name: 9999/12/31, in days from 0001/01/01 (day 1).
@@ -275,3 +277,5 @@ TTableData ReadParadoxFile(const std::filesystem::path& File) {
   auto Reader = OpenParadoxFile(File);
   return ReadAllRows(*Reader);
 }
+
+}  // namespace qf

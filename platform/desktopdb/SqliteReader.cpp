@@ -7,6 +7,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 struct TDbCloser {
@@ -139,3 +141,5 @@ TTableData ReadSqliteTable(const std::filesystem::path& File, const std::string&
   auto Reader = OpenSqliteTable(File, Table);
   return ReadAllRows(*Reader);
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 enum class TTableFormat { Paradox, Csv, Sqlite };
@@ -270,3 +272,5 @@ void TTable::Fail(const std::string& What) const {
 }
 
 void RegisterDesktopDbClasses() { RegisterClass(TTable::StaticClass()); }
+
+}  // namespace qf

@@ -32,6 +32,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 class TTable;
 
 // One field of an open TTable: its name, its position and the current row's value. Owned by the
@@ -146,3 +148,5 @@ class TTable : public TComponent {
 
 // Registers TTable with the class registry so that stored forms can create it.
 void RegisterDesktopDbClasses();
+
+}  // namespace qf

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qf {
+
 // A desktop table read row by row; the Open functions below make one.
 class TTableReader {
  public:
@@ -81,3 +83,5 @@ inline TTableData ReadAllRows(TTableReader& Reader) {
 std::string FormatNumber(double Value);
 // "YYYY/MM/DD" for a proleptic Gregorian date.
 std::string FormatDate(int Year, int Month, int Day);
+
+}  // namespace qf

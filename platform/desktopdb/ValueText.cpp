@@ -4,6 +4,8 @@
 
 #include "platform/desktopdb/TableData.h"
 
+namespace qf {
+
 std::string FormatNumber(double Value) {
   char Buf[64];
   std::to_chars_result R;
@@ -22,3 +24,5 @@ std::string FormatDate(int Year, int Month, int Day) {
   std::snprintf(Buf, sizeof Buf, "%04d/%02d/%02d", Year, Month, Day);
   return Buf;
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& File, size_t Line, const std::string& What) {
@@ -96,3 +98,5 @@ TAccessRules LoadAccessRules(const std::string& Name) {
   const std::string Path = ResolvePath(Name, CurrentFolder());
   return ParseAccessRules(ReadTextFile(Path, Tr("access file")), Path);
 }
+
+}  // namespace qf

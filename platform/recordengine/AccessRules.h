@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace qf {
+
 // The rights, as bits of a rights value; arAll is the three, 0 reading only.
 enum TAccessRight : unsigned { arInsert = 1, arEdit = 2, arDelete = 4, arAll = 7 };
 
@@ -38,3 +40,5 @@ struct TAccessRules {
 TAccessRules ParseAccessRules(std::string_view Text, const std::string& FileName);
 // Reads and parses an access file; a relative name is taken from the current folder.
 TAccessRules LoadAccessRules(const std::string& Name);
+
+}  // namespace qf

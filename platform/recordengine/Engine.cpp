@@ -6,6 +6,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 const char* const StateNames[] = {"InActive", "Browse", "Insert", "Edit", "Cancel"};
@@ -212,3 +214,5 @@ void TRecordEngine::RunTriggers(TCallTriggerTiming Moment) {
                             {Name, MomentNames[Moment], Tr(StepNames[Moment])}));
   }
 }
+
+}  // namespace qf

@@ -35,6 +35,8 @@
 #include "platform/recordengine/RecordView.h"
 #include "platform/recordengine/Schema.h"
 
+namespace qf {
+
 // Throws EEngineError, naming the field, when Text is nothing Def can store: text that is not
 // UTF-8, a NUL character, or more characters than the field's size.
 void CheckFieldText(const TFieldDef& Def, const std::string& Text);
@@ -220,3 +222,5 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObj
   size_t FBatch = 0;
   std::vector<std::string_view> FScratch;
 };
+
+}  // namespace qf

@@ -13,6 +13,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 // Marks the time during which a write runs code of others (handlers, triggers) before it stores.
@@ -284,3 +286,5 @@ void TRecordEngine::Delete() {
   Notify(FOnDataChanged);
   RunTriggers(trgAfterDelete);
 }
+
+}  // namespace qf

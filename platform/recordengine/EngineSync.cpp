@@ -11,6 +11,8 @@
 #include <cstring>
 #include <unordered_set>
 
+namespace qf {
+
 namespace {
 
 constexpr int MaxRefreshDepth = 16;  // key moves chained through other records
@@ -237,3 +239,5 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   if (WasCursor && Shown) FView.SetCursor(FView.Find(FView.Visible(), Slot));
   return true;
 }
+
+}  // namespace qf

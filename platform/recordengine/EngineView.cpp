@@ -11,6 +11,8 @@
 #include "platform/recordengine/KeyCodec.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 constexpr size_t FirstBatch = 10;
@@ -300,3 +302,5 @@ void TRecordEngine::SetOrderByDesc(const TEngineValue& Value) {
   FLoadedLow = FLoadedHigh = -1;
   Notify(FOnDataChanged);
 }
+
+}  // namespace qf

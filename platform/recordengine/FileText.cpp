@@ -9,6 +9,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace fs = std::filesystem;
 
 void CheckFileName(const std::string& Name, const std::string& What) {
@@ -97,3 +99,5 @@ bool ParseWholeNumber(std::string_view S, int Max, int& Value) {
   Value = static_cast<int>(V);
   return true;
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qf {
+
 // Throws EEngineError when Name holds a NUL character: the system would open the file named by
 // the text before it. The message shows that text only ("What" says which file it is).
 void CheckFileName(const std::string& Name, const std::string& What);
@@ -22,3 +24,5 @@ std::vector<std::string_view> SplitWords(std::string_view Line);
 std::string_view TrimBlanks(std::string_view S);
 // Decimal digits only, at most Max; false for anything else (signs, blanks, overflow).
 bool ParseWholeNumber(std::string_view S, int Max, int& Value);
+
+}  // namespace qf

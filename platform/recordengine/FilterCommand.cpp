@@ -8,6 +8,8 @@
 #include "platform/recordengine/ValueOrder.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 constexpr int MaxPosition = 100000;
@@ -83,3 +85,5 @@ bool TFilterCommand::Matches(std::string_view FieldValue) const {
   }
   return false;
 }
+
+}  // namespace qf

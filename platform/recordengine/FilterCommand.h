@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace qf {
+
 // The comparison codes =, <>, <, <=, >, >= in that order.
 enum class TFilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
@@ -38,3 +40,5 @@ struct TFilterCommand {
 // Checks the layout of Line; the field name is checked by the engine, which knows the schema.
 // Throws EEngineError quoting the line and saying what is wrong.
 TFilterCommand ParseFilterLine(std::string_view Line);
+
+}  // namespace qf

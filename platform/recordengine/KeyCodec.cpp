@@ -4,6 +4,8 @@
 #include "platform/recordengine/ValueOrder.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 enum : unsigned char { TagNegative = 0x10, TagZero = 0x11, TagPositive = 0x12, TagText = 0x20 };
@@ -157,3 +159,5 @@ int CompareKeyValues(std::string_view A, std::string_view B) {
   const int C = X.compare(Y);
   return (C > 0) - (C < 0);
 }
+
+}  // namespace qf

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qf {
+
 void AppendKeyComponent(std::string& Out, std::string_view Value);
 std::string EncodeKey(const std::vector<std::string_view>& Values);
 // The texts of all components. Throws EEngineError for bytes that are not an encoded key.
@@ -27,3 +29,5 @@ std::string DecodeKeyComponent(std::string_view Encoded, size_t Index);
 void DecodeKeyComponentInto(std::string_view Encoded, size_t Index, std::string& Text);
 // The key order of two single values: the sign of memcmp of their encodings.
 int CompareKeyValues(std::string_view A, std::string_view B);
+
+}  // namespace qf

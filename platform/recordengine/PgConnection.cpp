@@ -11,6 +11,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/PgStore.h"
 
+namespace qf {
+
 std::string PgOneLine(const char* Message) {
   std::string R;
   for (const char* P = Message ? Message : ""; *P; ++P) {
@@ -477,3 +479,5 @@ std::string TPgConnection::Escaped(char* Made) const {
   PQfreemem(Made);
   return R;
 }
+
+}  // namespace qf

@@ -29,6 +29,8 @@
 #include "platform/recordengine/RecordStore.h"
 #include "platform/recordengine/Schema.h"
 
+namespace qf {
+
 struct TPgLimits;
 
 // Type ids of the parameters the store binds (all in binary form).
@@ -274,3 +276,5 @@ class TPgTransaction {
 
 // A snapshot for reading: every statement of it sees the same committed data.
 inline const char* const PgSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+
+}  // namespace qf

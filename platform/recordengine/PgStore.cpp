@@ -14,6 +14,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/PgConnection.h"
 
+namespace qf {
+
 // Reads the notices of one store while its engine is idle: a thread that wakes every TickMs
 // (or to stop, by a pipe) and, when notices wait on the connection's socket and the engine is
 // not using the connection, drains them, a bounded number of reads a tick. A tick rather than a
@@ -268,3 +270,5 @@ std::string TPgStore::IntegrityCheck() {
              ? "ok"
              : FDb->Server() + ": " + std::to_string(R.Int(0, 0)) + " records are newer than the change log";
 }
+
+}  // namespace qf

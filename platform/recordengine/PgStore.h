@@ -47,6 +47,8 @@
 #include "platform/recordengine/RecordStore.h"
 #include "platform/recordengine/Schema.h"
 
+namespace qf {
+
 class TPgConnection;
 class TPgParams;
 class TPgNoticeWatcher;
@@ -187,3 +189,5 @@ class TPgStore final : public TRecordStore {
   uint64_t FSeenCommits = 0;
   std::chrono::steady_clock::time_point FLastLook;
 };
+
+}  // namespace qf

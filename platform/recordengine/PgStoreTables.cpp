@@ -9,6 +9,8 @@
 #include "platform/recordengine/PgStore.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 namespace {
 
 // The names of a list separated by ", ", as qf_tables keeps fields.
@@ -369,3 +371,5 @@ void TPgStore::CheckLogNumbers() {
   }
   Tx.Commit();
 }
+
+}  // namespace qf

@@ -11,6 +11,8 @@
 #include "platform/recordengine/PgConnection.h"
 #include "platform/recordengine/PgStore.h"
 
+namespace qf {
+
 int64_t TPgStore::BeginLogEntry() {
   FDb->Exec("LOCK TABLE " + FLog + " IN SHARE ROW EXCLUSIVE MODE");
   return FDb->Run("SELECT nextval($1::regclass)", TPgParams().Text(FSequence)).Int(0, 0);
@@ -279,3 +281,5 @@ int64_t TPgStore::Import(const std::function<bool(std::vector<std::string>&)>& N
   FCommits->fetch_add(1);
   return Count;
 }
+
+}  // namespace qf

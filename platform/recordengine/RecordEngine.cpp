@@ -5,6 +5,8 @@
 #include "platform/recordengine/Schema.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 void RegisterRecordEngine() {
   CoRegisterClassFactory(
       CoFileDataSet::CLSID(),
@@ -31,3 +33,5 @@ int64_t ImportRecords(const std::string& SchemaFile,
     return true;
   });
 }
+
+}  // namespace qf

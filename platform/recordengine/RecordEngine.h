@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qf {
+
 // Registers the record engine as the maker of CoFileDataSet objects; call it once before the
 // first TQorFileDataSet is made (in code or by a stored form). Calling it again is harmless.
 void RegisterRecordEngine();
@@ -30,3 +32,5 @@ void RegisterRecordEngine();
 // another program.
 int64_t ImportRecords(const std::string& SchemaFile,
                       const std::function<bool(std::vector<std::string>& Fields)>& Next);
+
+}  // namespace qf

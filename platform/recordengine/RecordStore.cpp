@@ -11,6 +11,8 @@
 #include "platform/recordengine/SqliteStore.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 std::unique_ptr<TRecordStore> OpenRecordStore(const TSchema& Schema, bool RelaxedDurability) {
   if (Schema.OnServer()) return std::make_unique<TPgStore>(Schema, RelaxedDurability);
   return std::make_unique<TSqliteStore>(Schema, RelaxedDurability);
@@ -96,3 +98,5 @@ bool TTableShape::GrowsInto(const TTableShape& Want) const {
          SameText(Fields, Want.Fields.substr(0, Fields.size())) &&
          (Fields.size() == Want.Fields.size() || Want.Fields.compare(Fields.size(), 2, ", ") == 0);
 }
+
+}  // namespace qf

@@ -27,6 +27,8 @@
 
 #include "platform/recordengine/Schema.h"
 
+namespace qf {
+
 struct TLogEntry {
   int64_t Rid = 0;
   bool HasOldKey = false;  // false for a record inserted by that change
@@ -150,3 +152,5 @@ class TShrinkCheck {
 
 // The store the schema's data line names, opened (and its tables created or checked).
 std::unique_ptr<TRecordStore> OpenRecordStore(const TSchema& Schema, bool RelaxedDurability);
+
+}  // namespace qf

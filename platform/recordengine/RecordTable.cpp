@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace qf {
+
 namespace {
 
 constexpr size_t HugePage = size_t{2} << 20;
@@ -125,3 +127,5 @@ std::vector<std::string> TRecordTable::Unpack(const char* Packed, size_t Count) 
   for (size_t I = 0; I < Count; ++I) Values.emplace_back(Field(Packed, I));
   return Values;
 }
+
+}  // namespace qf

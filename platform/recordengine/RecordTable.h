@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qf {
+
 struct TRecord {
   int64_t Rid = 0;
   // The version the fields were read at; 0 while they are not read; -1 when the store no longer
@@ -61,3 +63,5 @@ class TRecordTable {
   size_t FChunkLeft = 0;
   char* FChunkNext = nullptr;
 };
+
+}  // namespace qf

@@ -1,5 +1,7 @@
 #include "platform/recordengine/RecordView.h"
 
+namespace qf {
+
 void TRecordView::Reset(const std::vector<uint32_t>& AscendingSlots, bool Descending) {
   FAll.Assign(AscendingSlots);
   FFiltered.Clear();
@@ -91,3 +93,4 @@ void TRecordView::Remove(uint32_t Slot) {
   RemoveFrom(FAll, Slot, !FFilteredOn);
 }
 
+}  // namespace qf

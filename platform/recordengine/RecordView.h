@@ -17,6 +17,8 @@
 #include "platform/recordengine/RecordTable.h"
 #include "platform/recordengine/ViewList.h"
 
+namespace qf {
+
 class TRecordView {
  public:
   explicit TRecordView(TRecordTable& Records) : FRecords(Records) {}
@@ -67,3 +69,5 @@ class TRecordView {
   bool FDescending = false;
   int64_t FCursor = -1;
 };
+
+}  // namespace qf

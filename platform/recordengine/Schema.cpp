@@ -7,6 +7,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 namespace {
 
 bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
@@ -142,3 +144,5 @@ TSchema LoadSchemaFile(const std::string& Name) {
   const std::string Path = ResolvePath(Name, CurrentFolder());
   return ParseSchema(ReadTextFile(Path, Tr("schema file")), Path);
 }
+
+}  // namespace qf

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qf {
+
 // One field of a table, as its "field" line declares it.
 struct TFieldDef {
   // The field's name, as written in the schema.
@@ -63,3 +65,5 @@ TSchema ParseSchema(std::string_view Text, const std::string& FileName);
 TSchema LoadSchemaFile(const std::string& Name);
 // True for a name the engine accepts for a table or field.
 bool IsValidIdentifier(std::string_view Name);
+
+}  // namespace qf

@@ -6,6 +6,8 @@
 
 #include "engine/FileDataSet.h"
 
+namespace qf {
+
 TSqliteDb::TSqliteDb(const std::string& Path) : FPath(Path) {
   const int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(Path.c_str(), &FDb, Flags, nullptr) != SQLITE_OK) {
@@ -140,3 +142,5 @@ std::string QuoteIdentifier(std::string_view Name) {
   }
   return Quoted + "\"";
 }
+
+}  // namespace qf

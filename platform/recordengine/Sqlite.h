@@ -13,6 +13,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace qf {
+
 class TSqliteDb;
 
 class TSqliteStatement {
@@ -106,3 +108,5 @@ class TReadTransaction {
 
 // SQL text for an identifier that IsValidIdentifier accepted.
 std::string QuoteIdentifier(std::string_view Name);
+
+}  // namespace qf

@@ -11,6 +11,8 @@
 #include "platform/recordengine/KeyCodec.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 namespace {
 
 // How the id column is declared: AUTOINCREMENT, so an id is never handed out twice in the life
@@ -536,3 +538,5 @@ std::string TSqliteStore::IntegrityCheck() {
   while (Q.Step()) Result += (Result.empty() ? "" : "\n") + std::string(Q.Text(0));
   return Result;
 }
+
+}  // namespace qf

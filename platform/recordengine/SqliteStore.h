@@ -19,6 +19,8 @@
 #include "platform/recordengine/Schema.h"
 #include "platform/recordengine/Sqlite.h"
 
+namespace qf {
+
 class TSqliteStore final : public TRecordStore {
  public:
   TSqliteStore(const TSchema& Schema, bool RelaxedDurability);
@@ -81,3 +83,5 @@ class TSqliteStore final : public TRecordStore {
   uint64_t FSeenCommits = 0;
   std::chrono::steady_clock::time_point FLastLook;
 };
+
+}  // namespace qf

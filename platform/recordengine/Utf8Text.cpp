@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace qf {
+
 bool IsValidUtf8(std::string_view S) {
   size_t I = 0;
   while (I < S.size()) {
@@ -63,3 +65,5 @@ std::string_view Utf8Slice(std::string_view S, size_t First, size_t Last) {
   const size_t End = OffsetOf(Last + 1, Begin + 1, First);
   return S.substr(Begin, End - Begin);
 }
+
+}  // namespace qf

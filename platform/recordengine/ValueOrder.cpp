@@ -1,5 +1,7 @@
 #include "platform/recordengine/ValueOrder.h"
 
+namespace qf {
+
 TDecimal SplitDecimal(std::string_view S) {
   TDecimal D;
   if (!S.empty() && S.front() == '-') {
@@ -54,3 +56,5 @@ int CompareValues(std::string_view A, std::string_view B) {
   if (IsNumberText(A) && IsNumberText(B)) return CompareNumbers(A, B);
   return Sign(A.compare(B));
 }
+
+}  // namespace qf

@@ -13,6 +13,8 @@
 
 #include <string_view>
 
+namespace qf {
+
 bool IsNumberText(std::string_view S);
 
 // A number text taken apart: sign, integer digits without leading zeros (empty for zero) and
@@ -29,3 +31,5 @@ TDecimal SplitDecimal(std::string_view S);
 int CompareNumbers(std::string_view A, std::string_view B);
 // The pairwise rule of filters.
 int CompareValues(std::string_view A, std::string_view B);
+
+}  // namespace qf

@@ -1,5 +1,7 @@
 #include "platform/recordengine/ViewList.h"
 
+namespace qf {
+
 size_t TViewList::ChunkOf(size_t Pos) const {
   auto Holds = [this, Pos](size_t C) { return Pos >= FStarts[C] && Pos - FStarts[C] < FChunks[C].size(); };
   if (FHint < FChunks.size()) {
@@ -77,3 +79,5 @@ std::vector<uint32_t> TViewList::ToVector() const {
   for (const auto& Chunk : FChunks) All.insert(All.end(), Chunk.begin(), Chunk.end());
   return All;
 }
+
+}  // namespace qf

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qf {
+
 class TViewList {
  public:
   static constexpr size_t MaxChunk = 2048;
@@ -50,3 +52,5 @@ class TViewList {
   size_t FSize = 0;
   mutable size_t FHint = 0;
 };
+
+}  // namespace qf

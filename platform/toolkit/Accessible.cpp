@@ -29,6 +29,8 @@
 
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 QAccessible::Role PlatformRole(TAccessibleRole Role) {
   switch (Role) {
     case arFrame: return QAccessible::Window;
@@ -342,3 +344,5 @@ void TControl::AccessibleChanged() {
     ReportAccessible(E);
   }
 }
+
+}  // namespace qf

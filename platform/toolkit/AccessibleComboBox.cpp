@@ -11,6 +11,8 @@
 
 #include "platform/toolkit/Accessible_p.h"
 
+namespace qf {
+
 namespace {
 
 class TComboBoxAccessible : public TControlAccessible, public TReadOnlyText {
@@ -83,3 +85,5 @@ class TComboBoxAccessible : public TControlAccessible, public TReadOnlyText {
 QAccessibleInterface* NewComboBoxAccessible(QWidget* Widget, THostLink* Link) {
   return new TComboBoxAccessible(Widget, Link);
 }
+
+}  // namespace qf

@@ -28,6 +28,7 @@
 
 #include "platform/toolkit/Accessible_p.h"
 
+namespace qf {
 namespace {
 
 // An object on the accessibility bus: the connection's name and the object's path.
@@ -37,8 +38,11 @@ struct TBusReference {
 };
 
 }  // namespace
+}  // namespace qf
 
-Q_DECLARE_METATYPE(TBusReference)
+Q_DECLARE_METATYPE(qf::TBusReference)
+
+namespace qf {
 
 namespace {
 
@@ -186,3 +190,5 @@ void ReportSelectionWithin(QAccessibleInterface* Container) {
   ObserveAccessible(E);
   SendObjectEvent(Container, QStringLiteral("SelectionChanged"), ReferenceTo(Container));
 }
+
+}  // namespace qf

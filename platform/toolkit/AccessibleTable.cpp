@@ -29,6 +29,8 @@
 
 #include "platform/toolkit/Accessible_p.h"
 
+namespace qf {
+
 // What a table's interface last told assistive technology.
 struct TTableState {
   int Rows = -1;
@@ -518,3 +520,5 @@ void TControl::AccessibleTableChanged() {
     ReportTableChanges(W, L);
   });
 }
+
+}  // namespace qf

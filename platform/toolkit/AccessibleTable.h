@@ -19,6 +19,8 @@
 
 #include "platform/toolkit/Graphics.h"
 
+namespace qf {
+
 class TControl;
 
 // The table a control presents to assistive technology (see the file notes).
@@ -50,3 +52,5 @@ class TAccessibleTable {
   // Whether the person can change the cell's text (reported as editable, otherwise read-only).
   virtual bool ShownCellEditable([[maybe_unused]] int Slot, [[maybe_unused]] int Col) const { return false; }
 };
+
+}  // namespace qf

@@ -14,6 +14,8 @@
 
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 QAccessible::Role PlatformRole(TAccessibleRole Role);
 // The live control of a widget, or nullptr (not a host widget, or its control is going).
 TControl* LiveControlOf(QObject* Object);
@@ -100,3 +102,5 @@ QAccessibleInterface* NewTableCellAccessible(QWidget* Widget, THostLink* Link);
 // The interface of a combo box that is named by a label or by what it edits
 // (AccessibleComboBox.cpp).
 QAccessibleInterface* NewComboBoxAccessible(QWidget* Widget, THostLink* Link);
+
+}  // namespace qf

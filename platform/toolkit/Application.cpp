@@ -7,6 +7,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 TApplication TheApplication(nullptr);
 }  // namespace
@@ -74,10 +76,10 @@ bool TApplication::AtRest() const {
 }
 
 void TApplication::AddInputHandledHook(const void* Owner, std::function<void()> Hook) {
-  ::AddInputHandledHook(Owner, std::move(Hook));
+  qf::AddInputHandledHook(Owner, std::move(Hook));
 }
 
-void TApplication::RemoveInputHandledHook(const void* Owner) { ::RemoveInputHandledHook(Owner); }
+void TApplication::RemoveInputHandledHook(const void* Owner) { qf::RemoveInputHandledHook(Owner); }
 
 void TApplication::Terminate() {
   FTerminated = true;
@@ -127,3 +129,5 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent != nullptr && AComponent == FMainForm) FMainForm = nullptr;
 }
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 const TEnumInfo& ButtonLayoutInfo() {
   static const TEnumInfo Info{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}};
   return Info;
@@ -113,3 +115,5 @@ void TBitBtn::UpdateIcon() {
   W->setIcon(Icon);
   W->setIconSize(QSize(Each, Image.height()));
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TBitmap::StaticClass() {
   static const TClassInfo Info{"TBitmap",
                                &TPersistent::StaticClass(),
@@ -102,3 +104,5 @@ void TBitmap::SetData(const std::string& Hex) {
   FImage->Image = Loaded.convertToFormat(QImage::Format_ARGB32);
   Changed();
 }
+
+}  // namespace qf

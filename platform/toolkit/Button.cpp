@@ -8,6 +8,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 namespace {
 // A push button whose caption is drawn whole when the style's margins leave too little room for
 // it (a small button such as a grid cell's "..." button): the bevel as the style draws it, the
@@ -96,3 +98,5 @@ void TButton::Click() {
 }
 
 void TButton::TextChanged() { WidgetAs<QPushButton>(this)->setText(ToQString(Caption())); }
+
+}  // namespace qf

@@ -10,6 +10,8 @@
 
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 // Where the glyph stands beside the caption.
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 // A standard button's kind (caption and modal result); bkCustom for the program's own.
@@ -62,3 +64,5 @@ class TBitBtn : public TButton {
   int FSpacing = 4;
   int FMargin = -1;
 };
+
+}  // namespace qf

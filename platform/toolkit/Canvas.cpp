@@ -9,6 +9,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TCanvas::StaticClass() {
   static const TClassInfo Info{"TCanvas", &TPersistent::StaticClass(), {}, {}, {}};
   return Info;
@@ -209,3 +211,5 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Bitmap) {
   if (P == nullptr || Bitmap == nullptr || Bitmap->Empty()) return;
   P->drawImage(X, Y, Bitmap->Image().Image);
 }
+
+}  // namespace qf

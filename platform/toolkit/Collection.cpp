@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // ---- TCollectionItem ----------------------------------------------------------------------------
 
 const TClassInfo& TCollectionItem::StaticClass() {
@@ -149,3 +151,5 @@ const TClassInfo& TOwnedCollection::StaticClass() {
 
 TOwnedCollection::TOwnedCollection(TPersistent* AOwner, const TClassInfo& ItemClass)
     : TCollection(ItemClass), FOwner(AOwner) {}
+
+}  // namespace qf

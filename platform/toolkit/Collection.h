@@ -10,6 +10,8 @@
 
 #include "platform/toolkit/Persistent.h"
 
+namespace qf {
+
 class TCollection;
 
 // One item of a TCollection.
@@ -120,3 +122,5 @@ class TOwnedCollection : public TCollection {
  private:
   TPersistent* FOwner;
 };
+
+}  // namespace qf

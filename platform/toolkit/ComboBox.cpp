@@ -7,6 +7,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 const TEnumInfo& ComboBoxStyleInfo() {
   static const TEnumInfo Info{"TComboBoxStyle",
                               {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
@@ -251,3 +253,5 @@ void TCustomComboBox::Select() {
 void TCustomComboBox::DropDown() {
   if (OnDropDown) OnDropDown(this);
 }
+
+}  // namespace qf

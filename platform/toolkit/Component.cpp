@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TComponent::StaticClass() {
   static const TClassInfo Info = [] {
     TClassInfo I{"TComponent", &TPersistent::StaticClass(), {}, {}, {}};
@@ -212,3 +214,5 @@ const std::any* TComponent::MethodAddress(const std::string& MethodName) const {
   auto It = FMethods.find(UpperCase(MethodName));
   return It == FMethods.end() ? nullptr : &It->second;
 }
+
+}  // namespace qf

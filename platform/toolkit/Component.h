@@ -20,6 +20,8 @@
 #include "platform/toolkit/Persistent.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // What a Notification reports: a component inserted into an owner, or removed from it (or being
 // destroyed).
 enum TOperation { opInsert, opRemove };
@@ -150,3 +152,5 @@ T* FindOwnedComponent(const TComponent& Owner, const std::string& Name) {
     throw EComponentError("The form definition has no " + T::StaticClass().Name + " called " + Name);
   return Found;
 }
+
+}  // namespace qf

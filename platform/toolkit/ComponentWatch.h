@@ -7,6 +7,8 @@
 
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 // The watch of the file notes.
 class TComponentWatch : public TComponent {
  public:
@@ -32,3 +34,5 @@ class TComponentWatch : public TComponent {
  private:
   TComponent* FWatched;
 };
+
+}  // namespace qf

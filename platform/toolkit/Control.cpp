@@ -7,6 +7,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TEnumInfo& AlignInfo() {
   static const TEnumInfo Info{"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}};
   return Info;
@@ -361,3 +363,5 @@ void TControl::Loaded() {
     if (FParentColor) ParentColorChanged();
   }
 }
+
+}  // namespace qf

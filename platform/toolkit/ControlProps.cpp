@@ -3,6 +3,8 @@
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Menus.h"
 
+namespace qf {
+
 namespace {
 
 TPropInfo NonEmptyString(TPropInfo P) {
@@ -61,3 +63,5 @@ TPropInfo CommonProp(const std::string& Name, std::optional<int64_t> Default) {
   if (Default) P.DefaultOrd = *Default;
   return P;
 }
+
+}  // namespace qf

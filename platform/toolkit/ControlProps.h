@@ -11,9 +11,13 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // Name is one of: Left Top Width Height Align Caption Color Enabled Font Hint ImeName
 // ParentColor ParentFont PopupMenu ShowHint TabOrder TabStop Text Visible OnClick OnDblClick
 // OnMouseDown OnMouseUp OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp. Default is the class's
 // default of an ordinal property (Color, TabStop, ...); Color is stored only without
 // ParentColor and Font only without ParentFont.
 TPropInfo CommonProp(const std::string& Name, std::optional<int64_t> Default = std::nullopt);
+
+}  // namespace qf

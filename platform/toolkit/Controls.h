@@ -30,6 +30,8 @@
 #include "platform/toolkit/Component.h"
 #include "platform/toolkit/Graphics.h"
 
+namespace qf {
+
 class TWinControl;
 class TPopupMenu;
 class TAccessibleTable;
@@ -553,3 +555,5 @@ class TCustomControl : public TWinControl {
 class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
+
+}  // namespace qf

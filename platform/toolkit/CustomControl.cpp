@@ -2,6 +2,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TGraphicControl::StaticClass() {
   static const TClassInfo Info{"TGraphicControl", &TControl::StaticClass(), {}, {}, {}};
   return Info;
@@ -31,3 +33,5 @@ TCustomControl::~TCustomControl() {
   Destroying();
   if (THostLink* L = LinkOf(this)) L->CustomPaint = false;
 }
+
+}  // namespace qf

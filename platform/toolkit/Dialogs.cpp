@@ -7,6 +7,8 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 namespace {
 
 struct TButtonMap {
@@ -205,3 +207,5 @@ void ShowErrorDialog(const std::string& Msg, const std::string& Caption) {
   R.Flags = MB_OK | MB_ICONSTOP;
   ShowRequest(R);
 }
+
+}  // namespace qf

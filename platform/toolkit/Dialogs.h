@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace qf {
+
 // The kind of a message: it picks the icon and, in MessageDlg, the standard caption.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -141,3 +143,5 @@ const char* DialogTitle(TMsgDlgType Type);
 // The type's name in English, untranslated ("Warning", "Error", "Information", "Confirmation",
 // "Custom"), as TRecordingDialogService records it.
 const char* MsgDlgTypeName(TMsgDlgType Type);
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 const TClassInfo& TCustomEdit::StaticClass() {
   static const TClassInfo Info{"TCustomEdit", &TWinControl::StaticClass(), {}, {}, {}};
   return Info;
@@ -132,3 +134,5 @@ std::string TCustomEdit::AccessibleName() const {
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
+
+}  // namespace qf

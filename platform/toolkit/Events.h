@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace qf {
+
 class TObject;
 
 // An event of a component: one assignable handler taking Args, empty by default. A component
@@ -62,3 +64,5 @@ class TEvent {
 
 // The plain event: Sender only.
 using TNotifyEvent = TEvent<TObject*>;
+
+}  // namespace qf

@@ -18,6 +18,8 @@
 
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 // A bevel: none, sunk (shadow top and left), raised (shadow bottom and right), or blank space of
 // the bevel's width.
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -148,3 +150,5 @@ class TRadioGroup : public TCustomRadioGroup {
   // See TCustomRadioGroup.
   explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
 };
+
+}  // namespace qf

@@ -9,6 +9,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 void RaiseWindow(QWidget* W) {
   // The headless platform has no stacking of windows to change.
@@ -283,3 +285,5 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TScrollingWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent != nullptr && AComponent == FActiveControl) FActiveControl = nullptr;
 }
+
+}  // namespace qf

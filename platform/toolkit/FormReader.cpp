@@ -11,6 +11,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "platform/toolkit/Messages.h"
 
+namespace qf {
+
 using namespace FormSyntax;
 
 namespace {
@@ -454,3 +456,5 @@ TComponent* ReadComponent(const std::string& Text, TComponent* Owner, const std:
   }
   return Top;
 }
+
+}  // namespace qf

@@ -27,6 +27,8 @@
 
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 // Reads a definition into an existing root (a form). The outer object's class must be Root's
 // class; its name becomes Root's name, its properties Root's properties, and every nested object
 // is created owned by Root. On failure the root survives with its original name and out of
@@ -38,3 +40,5 @@ void ReadRootComponent(TComponent* Root, const std::string& Text, const std::str
 // may be nullptr). The new component is the root of the load: it owns the nested objects, and
 // references and event handlers are looked up on it. On failure nothing created is left behind.
 TComponent* ReadComponent(const std::string& Text, TComponent* Owner, const std::string& SourceName);
+
+}  // namespace qf

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace qf {
+
 EFormError::EFormError(const std::string& Source, int Line, const std::string& What)
     : EReadError(Tr("%1, line %2: %3", {Source, IntToStr(Line), What})), FLine(Line) {}
 
@@ -427,3 +429,5 @@ std::string DescribeValue(const TValueNode& V) {
 }
 
 }  // namespace FormSyntax
+
+}  // namespace qf

@@ -29,6 +29,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 // A fault in a form definition, located at its line. The message reads
 // "<source>, line <n>: <what is wrong>".
 class EFormError : public EReadError {
@@ -103,3 +105,5 @@ bool IsValidUtf8(const std::string& S);
 std::string DescribeValue(const TValueNode& V);
 
 }  // namespace FormSyntax
+
+}  // namespace qf

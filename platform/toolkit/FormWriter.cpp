@@ -6,6 +6,8 @@
 #include "platform/toolkit/FormSyntax.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 
 class TFormWriter {
@@ -156,3 +158,5 @@ std::string WriteRootComponent(TComponent* Root) {
   if (Root == nullptr) throw EConvertError("No component to write");
   return TFormWriter(Root).Run();
 }
+
+}  // namespace qf

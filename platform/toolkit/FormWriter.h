@@ -15,7 +15,11 @@
 
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 // The definition text of Root and the components it owns, as described above. Throws
 // EConvertError when Root is null, a property's value cannot be written (an enumeration without
 // a table of names) or a reference names a component without a name.
 std::string WriteRootComponent(TComponent* Root);
+
+}  // namespace qf

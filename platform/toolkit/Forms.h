@@ -25,6 +25,8 @@
 
 #include "platform/toolkit/Controls.h"
 
+namespace qf {
+
 // ---- Scrolling ----------------------------------------------------------------------------------
 
 class TScrollingWinControl;
@@ -407,3 +409,5 @@ class TApplication : public TComponent {
 
 // The one application object, alive for the whole program.
 extern TApplication* Application;
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // ---- Colour and charset names -------------------------------------------------------------------
 
 namespace {
@@ -301,3 +303,5 @@ void TBrush::SetStyle(TBrushStyle Value) {
   FStyle = Value;
   Changed();
 }
+
+}  // namespace qf

@@ -17,6 +17,8 @@
 #include "platform/toolkit/Events.h"
 #include "platform/toolkit/Persistent.h"
 
+namespace qf {
+
 // A colour (see the file notes).
 using TColor = uint32_t;
 
@@ -397,3 +399,5 @@ class TCanvas : public TPersistent {
   TPoint FPenPos;
   TCanvasDevice* FDevice = nullptr;
 };
+
+}  // namespace qf

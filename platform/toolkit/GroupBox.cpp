@@ -4,6 +4,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 const TClassInfo& TCustomGroupBox::StaticClass() {
   static const TClassInfo Info{"TCustomGroupBox", &TCustomControl::StaticClass(), {}, {}, {}};
   return Info;
@@ -73,3 +75,5 @@ void TCustomGroupBox::Paint() {
     C->TextOut(8, 0, Padded);
   }
 }
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 namespace {
 
 struct THeldInput {
@@ -156,3 +158,5 @@ void RemoveInputHandledHook(const void* Owner) {
   auto& Hooks = Gate().HandledHooks;
   std::erase_if(Hooks, [Owner](const auto& Hook) { return Hook.first == Owner; });
 }
+
+}  // namespace qf

@@ -8,6 +8,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/StdCtrls.h"
 
+namespace qf {
+
 namespace {
 
 // How one line of a label's text is set. The platform lays a line out with the tallest ascent
@@ -267,3 +269,5 @@ void TCustomLabel::FontChanged() {
   TGraphicControl::FontChanged();
   AdjustBounds();
 }
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 namespace {
 TPopupMenuHook& Hook() {
   static TPopupMenuHook H;
@@ -193,3 +195,5 @@ void TPopupMenu::Popup(int X, int Y) {
       break;
     }
 }
+
+}  // namespace qf

@@ -17,6 +17,8 @@
 
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 class TMenu;
 
 // A menu item: a caption that raises OnClick when chosen, or, with sub-items, a submenu.
@@ -144,3 +146,5 @@ class TPopupMenu : public TMenu {
 using TPopupMenuHook = std::function<TMenuItem*(TPopupMenu* Menu, int X, int Y)>;
 // Sets the hook for every popup menu from now on (see TPopupMenuHook).
 void SetPopupMenuHook(TPopupMenuHook Hook);
+
+}  // namespace qf

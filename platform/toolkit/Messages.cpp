@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace qf {
+
 // The catalogue folder of the installed package that a program was built against with CMake:
 // the package defines it in the program, found from where the package is at that time
 // (cmake/PackageConfig.cmake.in). Absent in other programs.
@@ -134,3 +136,5 @@ void UseEnvironmentMessageLanguage() {
     setenv("LANGUAGE", Name.c_str(), 1);
   }
 }
+
+}  // namespace qf

@@ -34,6 +34,8 @@
 #include <string>
 #include <string_view>
 
+namespace qf {
+
 // The message Id in the user's language; Id itself when there is no translation.
 const char* Tr(const char* Id);
 // The message Id in the user's language with %1 .. %9 replaced by Args, in order of number: a
@@ -54,3 +56,5 @@ std::string MessageCatalogueFolder();
 // locale and the asked language is handed to gettext through LANGUAGE (unless that is set). Run
 // after the program set its locale; the toolkit runs it when it creates the platform application.
 void UseEnvironmentMessageLanguage();
+
+}  // namespace qf

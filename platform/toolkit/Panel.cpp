@@ -4,6 +4,8 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 const TEnumInfo& BevelCutInfo() {
   static const TEnumInfo Info{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
   return Info;
@@ -176,3 +178,5 @@ std::string TCustomPanel::AccessibleName() const {
 void TCustomPanel::Resize() {
   if (OnResize) OnResize(this);
 }
+
+}  // namespace qf

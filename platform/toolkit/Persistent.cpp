@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TObject::StaticClass() {
   static const TClassInfo Info{"TObject", nullptr, {}, {}, {}};
   return Info;
@@ -28,3 +30,5 @@ void TPersistent::AssignTo(TPersistent* Dest) {
   // Called on the source; reports that it does not know the destination.
   throw EConvertError("Cannot assign a " + ClassName() + " to a " + Dest->ClassName());
 }
+
+}  // namespace qf

@@ -9,6 +9,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 struct TClassInfo;
 
 // The root of the toolkit's classes: not copyable, with a class description at run time.
@@ -50,8 +52,11 @@ class TPersistent : public TObject {
 };
 
 // Declares the static class description and its virtual accessor in a class body; a class that
-// is created from stored forms or published properties uses it, and defines StaticClass.
-#define T_DECLARE_CLASS()                   \
- public:                                    \
-  static const TClassInfo& StaticClass();   \
-  const TClassInfo& ClassType() const override { return StaticClass(); }  // StaticClass and its ClassType
+// is created from stored forms or published properties uses it, and defines StaticClass. It names
+// the namespace itself, so a class outside namespace qf may use it.
+#define T_DECLARE_CLASS()                       \
+ public:                                        \
+  static const ::qf::TClassInfo& StaticClass(); \
+  const ::qf::TClassInfo& ClassType() const override { return StaticClass(); }  // StaticClass and its ClassType
+
+}  // namespace qf

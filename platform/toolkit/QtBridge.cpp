@@ -11,6 +11,8 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/SysUtils.h"
 
+namespace qf {
+
 // ---- Platform application -----------------------------------------------------------------------
 
 namespace {
@@ -699,3 +701,5 @@ bool TControlBridge::TabNavigate(THostLink* L, bool Next, const TBaseHandler<boo
   if (Moved || !Base.Alive()) return true;
   return Base(Next);
 }
+
+}  // namespace qf

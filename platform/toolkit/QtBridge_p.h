@@ -32,6 +32,12 @@
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Forms.h"
 
+class QLineEdit;
+class QValidator;
+class QAccessibleEvent;
+
+namespace qf {
+
 // Creates the platform application if there is none yet (headless without a display).
 void EnsureQtApplication();
 void EnsureQtApplication(int& Argc, char** Argv);
@@ -54,8 +60,6 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 int CharPosToQt(const QString& S, int CharPos);
 int QtPosToChar(const QString& S, int QtPos);
 
-class QLineEdit;
-class QValidator;
 // Limits what the user types into Edit to *MaxLength characters (0 = no limit); text set by
 // code is not cut, as the toolkit's edits do.
 QValidator* NewMaxLengthValidator(QLineEdit* Edit, const int* MaxLength);
@@ -72,7 +76,6 @@ void SyncAccessibleNames(const TWinControl* Parent);
 // Sees each accessibility event that AccessibleChanged hands to the platform, before the platform
 // does (which passes it on only while assistive technology listens). Tests install one; returns
 // the one it replaces.
-class QAccessibleEvent;
 using TAccessibleEventObserver = void (*)(QAccessibleEvent* Event);
 TAccessibleEventObserver ExchangeAccessibleEventObserver(TAccessibleEventObserver Observer);
 
@@ -315,3 +318,5 @@ W* WidgetAs(const TControl* C) {
 inline THostLink* LinkOf(const TControl* C) {
   return C != nullptr && C->Handle() != nullptr ? C->Handle()->Link : nullptr;
 }
+
+}  // namespace qf

@@ -7,6 +7,8 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 struct TRadioButtons {
   std::vector<QPointer<QRadioButton>> Buttons;
   // One of the buttons has the focus: the group as a whole has it.
@@ -199,3 +201,5 @@ void TCustomRadioGroup::FontChanged() {
 }
 
 void TCustomRadioGroup::EnabledChanged() { ArrangeButtons(); }
+
+}  // namespace qf

@@ -1,5 +1,7 @@
 #include "platform/toolkit/RecordingDialogService.h"
 
+namespace qf {
+
 int TRecordingDialogService::Show(const TDialogRequest& Request) {
   Requests.push_back(Request);
   if (!Answers.empty()) {
@@ -26,3 +28,5 @@ std::string TRecordingDialogService::Trace() const {
 }
 
 std::string TRecordingDialogService::LastText() const { return Requests.empty() ? std::string() : Requests.back().Text; }
+
+}  // namespace qf

@@ -17,6 +17,8 @@
 
 #include "platform/toolkit/Dialogs.h"
 
+namespace qf {
+
 // The recording service of the file notes.
 class TRecordingDialogService : public IDialogService {
  public:
@@ -38,3 +40,5 @@ class TRecordingDialogService : public IDialogService {
   // Every request so far, in order.
   std::vector<TDialogRequest> Requests;
 };
+
+}  // namespace qf

@@ -9,6 +9,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // ---- TControlScrollBar --------------------------------------------------------------------------
 
 const TClassInfo& TControlScrollBar::StaticClass() {
@@ -359,3 +361,5 @@ void TScrollingWinControl::ChildChanged(TControl* Child) {
 }
 
 void TScrollingWinControl::Resize() { UpdateScrollBars(); }
+
+}  // namespace qf

@@ -13,6 +13,8 @@
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Strings.h"
 
+namespace qf {
+
 // ---- Edit ---------------------------------------------------------------------------------------
 
 // Letter case an edit could force on its text. No edit has the property: the type is kept for
@@ -360,3 +362,5 @@ class TGroupBox : public TCustomGroupBox {
 
 // The name table of TTextLayout, as stored forms write it.
 const TEnumInfo& TextLayoutInfo();
+
+}  // namespace qf

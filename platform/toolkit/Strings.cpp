@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 // ---- TStrings -----------------------------------------------------------------------------------
 
 const TClassInfo& TStrings::StaticClass() {
@@ -189,3 +191,5 @@ void TStringList::SetUpdateState(bool Updating) {
   else
     Changed();
 }
+
+}  // namespace qf

@@ -10,6 +10,8 @@
 #include "platform/toolkit/Events.h"
 #include "platform/toolkit/Persistent.h"
 
+namespace qf {
+
 // The interface of a list of strings with attached objects; TStringList stores one. Indexes run
 // from 0; an index outside the list raises EListError in TStringList.
 class TStrings : public TPersistent {
@@ -113,3 +115,5 @@ class TStringList : public TStrings {
 
   std::vector<TItem> FList;
 };
+
+}  // namespace qf

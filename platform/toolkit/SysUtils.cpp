@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+namespace qf {
+
 namespace {
 TApplicationExceptionHandler& CurrentHandler() {
   static TApplicationExceptionHandler Handler;
@@ -60,3 +62,5 @@ size_t Utf8Length(const std::string& S) {
     if ((C & 0xC0) != 0x80) ++N;
   return N;
 }
+
+}  // namespace qf

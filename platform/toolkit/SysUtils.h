@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace qf {
+
 // The base of every error the components raise: a message for a person (UTF-8, in the user's
 // language where the library has a translation).
 class Exception : public std::exception {
@@ -74,3 +76,5 @@ std::string IntToStr(int64_t Value);
 std::string UpperCase(const std::string& S);
 // Number of UTF-8 characters (code points) in S.
 size_t Utf8Length(const std::string& S);
+
+}  // namespace qf

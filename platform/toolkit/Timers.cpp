@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 struct TTimer::THost {
   QTimer Timer;
 };
@@ -54,3 +56,5 @@ void TDescriptorWatch::Watch(int Descriptor) {
     if (OnReadable) GuardCall([this] { OnReadable(); });
   });
 }
+
+}  // namespace qf

@@ -11,6 +11,8 @@
 
 #include "platform/toolkit/Events.h"
 
+namespace qf {
+
 // A timer of the message loop (see the file notes); disabled until SetEnabled(true).
 class TTimer {
  public:
@@ -67,3 +69,5 @@ class TDescriptorWatch {
   std::unique_ptr<THost> FHost;
   int FDescriptor = -1;
 };
+
+}  // namespace qf

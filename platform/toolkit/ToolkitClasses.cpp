@@ -5,6 +5,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 void RegisterToolkitClasses() {
   RegisterClasses({&TComponent::StaticClass(), &TControl::StaticClass(), &TWinControl::StaticClass(),
                    &TGraphicControl::StaticClass(), &TCustomControl::StaticClass(), &TCustomEdit::StaticClass(),
@@ -16,3 +18,5 @@ void RegisterToolkitClasses() {
                    &TPopupMenu::StaticClass(), &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
                    &TForm::StaticClass(), &TFont::StaticClass(), &TBitmap::StaticClass()});
 }
+
+}  // namespace qf

@@ -12,6 +12,8 @@
 
 #include "platform/toolkit/QtBridge_p.h"
 
+namespace qf {
+
 namespace {
 
 std::unique_ptr<QTranslator>& PlatformCatalogue() {
@@ -34,3 +36,5 @@ void LoadTranslations() {
     PlatformCatalogue() = std::move(Catalogue);
   }
 }
+
+}  // namespace qf

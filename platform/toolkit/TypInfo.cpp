@@ -5,6 +5,8 @@
 #include "platform/toolkit/Collection.h"
 #include "platform/toolkit/Component.h"
 
+namespace qf {
+
 namespace {
 
 std::map<std::string, const TClassInfo*>& Registry() {
@@ -65,3 +67,5 @@ const TClassInfo* FindClass(const std::string& ClassName) {
   auto It = Registry().find(UpperCase(ClassName));
   return It == Registry().end() ? nullptr : It->second;
 }
+
+}  // namespace qf

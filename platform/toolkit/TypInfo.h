@@ -28,6 +28,8 @@
 #include "platform/toolkit/Persistent.h"
 #include "platform/toolkit/Strings.h"
 
+namespace qf {
+
 class TComponent;
 class TCollection;
 class TCollectionItem;
@@ -238,3 +240,5 @@ TPropInfo EventProperty(std::string Name, TEvent<Args...> C::*Member) {
   };
   return P;
 }
+
+}  // namespace qf

@@ -5,6 +5,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/TypInfo.h"
 
+namespace qf {
+
 const TClassInfo& TWinControl::StaticClass() {
   static const TClassInfo Info{"TWinControl", &TControl::StaticClass(), {}, {}, {}};
   return Info;
@@ -367,3 +369,5 @@ void TWinControl::Loaded() {
   // last names the edit.
   SyncAccessibleName(this);
 }
+
+}  // namespace qf

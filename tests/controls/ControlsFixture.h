@@ -14,6 +14,8 @@
 #include "platform/toolkit/Forms.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 class ControlsFixture : public ::testing::Test {
  protected:
   ControlsFixture() {

@@ -5,6 +5,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/controls/ControlsFixture.h"
 
+using namespace qf;
+
 using DBEditTest = ControlsFixture;
 
 TEST_F(DBEditTest, StartsEmptyAndShowsItsFieldAtOnceOnlyWhileTheDataSetIsActive) {

@@ -3,6 +3,8 @@
 #include "tests/controls/ControlsFixture.h"
 #include "tests/controls/GridStub.h"
 
+using namespace qf;
+
 using DataSourceTest = ControlsFixture;
 
 namespace {

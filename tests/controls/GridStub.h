@@ -8,6 +8,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 class TGridStub : public TObject, public IDataSourceGrid {
   T_DECLARE_CLASS()
 

@@ -18,6 +18,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/RecordingDialogService.h"
 
+using namespace qf;
+
 namespace fs = std::filesystem;
 
 class RealEngineTest : public ::testing::Test {

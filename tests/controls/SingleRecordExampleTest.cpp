@@ -18,6 +18,8 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "platform/toolkit/StdCtrls.h"
 
+using namespace qf;
+
 namespace fs = std::filesystem;
 
 class SingleRecordExample : public ::testing::Test {

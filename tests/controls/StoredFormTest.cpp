@@ -14,6 +14,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const DataSetObject = R"(

@@ -9,6 +9,8 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "tests/controls/ControlsFixture.h"
 
+using namespace qf;
+
 class WidgetInputTest : public ControlsFixture {
  protected:
   WidgetInputTest() {

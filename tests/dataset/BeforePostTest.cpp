@@ -7,6 +7,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/dataset/DataSetFixture.h"
 
+using namespace qf;
+
 namespace {
 
 class TPostedEditStub : public TObject, public IPostedEdit {

@@ -5,6 +5,8 @@
 #include "engine/DbMethods.h"
 #include "tests/dataset/DataSetFixture.h"
 
+using namespace qf;
+
 using DataSetTest = DataSetFixture;
 
 TEST(DataSetCreation, HandsOverHandlersThenSwitchesOptionsOffAndInitialisesTheRuntime) {

@@ -10,6 +10,8 @@
 #include "tests/support/FakeEngine.h"
 #include "tests/support/RecordingLink.h"
 
+using namespace qf;
+
 class DataSetFixture : public ::testing::Test {
  protected:
   DataSetFixture() { T.Clear(); }

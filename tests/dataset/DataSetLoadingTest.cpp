@@ -4,6 +4,8 @@
 // tested through a real stored form with the controls.
 #include "tests/dataset/DataSetFixture.h"
 
+using namespace qf;
+
 namespace {
 struct TLoad {
   TFakeEngineScope Engines;

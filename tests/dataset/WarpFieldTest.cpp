@@ -1,6 +1,8 @@
 // Field accessors: lookup by name, reads and writes in each engine state.
 #include "tests/dataset/DataSetFixture.h"
 
+using namespace qf;
+
 class WarpFieldTest : public DataSetFixture {
  protected:
   WarpFieldTest() {

@@ -43,6 +43,8 @@
 #include "grid/GridEditors.h"
 #include "tests/demo/DemoFixture.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";

@@ -10,6 +10,8 @@
 
 #include "tests/demo/DemoGridFixture.h"
 
+using namespace qf;
+
 namespace {
 
 constexpr int Columns = 13;

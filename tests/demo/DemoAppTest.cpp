@@ -9,6 +9,8 @@
 
 #include "tests/demo/DemoFixture.h"
 
+using namespace qf;
+
 using DemoAppTest = DemoFixture;
 
 TEST_F(DemoAppTest, StartUpOpensTheTableShowsTheFirstRecordAndTheTrueCount) {

@@ -20,6 +20,8 @@
 #include "platform/recordengine/Schema.h"
 #include "tests/demo/DemoGridFixture.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";

@@ -35,6 +35,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/support/PgTestServer.h"
 
+using namespace qf;
+
 namespace fs = std::filesystem;
 
 namespace DemoData {

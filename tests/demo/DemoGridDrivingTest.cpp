@@ -13,6 +13,8 @@
 #include "platform/toolkit/FormWriter.h"
 #include "tests/demo/DemoGridFixture.h"
 
+using namespace qf;
+
 namespace {
 
 void Mouse(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {

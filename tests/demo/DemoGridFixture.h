@@ -16,6 +16,8 @@
 #include "grid/GridEditors.h"
 #include "tests/demo/DemoFixture.h"
 
+using namespace qf;
+
 // The grid's record bar, and the centre of one of its parts (the thumb, an arrow, the track beside
 // the thumb).
 inline QScrollBar* RecordBar(TQorFileDBGrid* G) {

@@ -13,6 +13,8 @@
 #include "grid/GridCell.h"
 #include "tests/demo/DemoGridFixture.h"
 
+using namespace qf;
+
 namespace {
 constexpr int Columns = 13;
 const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";

@@ -5,6 +5,8 @@
 #include "tests/demo/DemoFixture.h"
 #include "tests/support/MessageLanguage.h"
 
+using namespace qf;
+
 namespace {
 
 class DemoLanguageTest : public DemoFixture {};

@@ -11,6 +11,8 @@
 #include "controls/QorFileDataSource.h"
 #include "tests/demo/DemoGridFixture.h"
 
+using namespace qf;
+
 namespace {
 constexpr int Within = 1000;  // ms in which another program's change must show
 }  // namespace

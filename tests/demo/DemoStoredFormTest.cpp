@@ -8,6 +8,8 @@
 #include "platform/toolkit/Collection.h"
 #include "tests/demo/DemoFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // The text of a published property as a stored form writes it: numbers in decimal (colours with

@@ -22,6 +22,8 @@
 #include "grid/GridCell.h"
 #include "tests/demo/DemoFixture.h"
 
+using namespace qf;
+
 namespace {
 
 struct TInk {

@@ -14,6 +14,8 @@
 #include "platform/com/Com.h"
 #include "platform/recordengine/RecordEngine.h"
 
+using namespace qf;
+
 namespace {
 
 // Makes the record with CustNo current; false when there is none.

@@ -4,6 +4,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "tests/desktopdb/TempFolder.h"
 
+using namespace qf;
+
 namespace {
 
 using namespace std::string_literals;

@@ -6,6 +6,8 @@
 
 #include "platform/desktopdb/Table.h"
 
+using namespace qf;
+
 namespace {
 
 const std::vector<std::string> CustomerFields = {"CustNo",  "Company", "Addr1",          "Addr2", "City",

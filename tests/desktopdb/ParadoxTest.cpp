@@ -9,6 +9,8 @@
 #include "platform/desktopdb/tools/ParadoxWriter.h"
 #include "tests/desktopdb/TempFolder.h"
 
+using namespace qf;
+
 namespace {
 
 std::string MessageOf(const std::function<void()>& Action) {

@@ -5,6 +5,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "tests/desktopdb/TempFolder.h"
 
+using namespace qf;
+
 namespace {
 
 void Exec(const std::filesystem::path& File, const char* Sql) {

@@ -12,6 +12,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/desktopdb/TempFolder.h"
 
+using namespace qf;
+
 namespace {
 
 using namespace std::string_literals;

@@ -3,6 +3,8 @@
 #include "engine/DbMethods.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 namespace {
 
 struct TOwnerStub : TPersistent {};

@@ -3,6 +3,8 @@
 #include "engine/EngineValue.h"
 #include "platform/toolkit/SysUtils.h"
 
+using namespace qf;
+
 TEST(EngineValue, BooleansCompareOnlyWithTheirOwnKind) {
   EXPECT_TRUE(TEngineValue(true) == true);
   EXPECT_FALSE(TEngineValue(true) == false);

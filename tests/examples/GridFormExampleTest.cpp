@@ -23,6 +23,8 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "platform/toolkit/StdCtrls.h"
 
+using namespace qf;
+
 namespace fs = std::filesystem;
 
 namespace {

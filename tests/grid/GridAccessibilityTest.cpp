@@ -8,6 +8,8 @@
 
 #include "tests/grid/GridFixture.h"
 
+using namespace qf;
+
 namespace {
 
 QAccessibleInterface* Acc(const TControl* C) { return QAccessible::queryAccessibleInterface(WidgetOf(C)); }

@@ -3,6 +3,8 @@
 #include "platform/toolkit/ComponentWatch.h"
 #include "tests/grid/GridEditingFixture.h"
 
+using namespace qf;
+
 namespace {
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
 }

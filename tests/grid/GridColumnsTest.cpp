@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/SysUtils.h"
 
+using namespace qf;
+
 namespace {
 
 class GridColumnsTest : public GridFixture {

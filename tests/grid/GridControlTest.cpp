@@ -5,6 +5,8 @@
 
 #include "platform/toolkit/Menus.h"
 
+using namespace qf;
+
 namespace {
 
 class GridControlTest : public GridFixture {

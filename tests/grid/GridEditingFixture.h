@@ -20,6 +20,8 @@
 #include "tests/controls/GridStub.h"
 #include "tests/grid/GridFixture.h"
 
+using namespace qf;
+
 class GridEditingFixture : public GridFixture {
  protected:
   GridEditingFixture() {

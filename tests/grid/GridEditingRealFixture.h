@@ -24,6 +24,8 @@
 #include "platform/toolkit/RecordingDialogService.h"
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 class GridEditingRealFixture : public ::testing::Test {
  protected:
   struct TRow {

@@ -13,6 +13,8 @@
 #include "tests/grid/GridEditingFixture.h"
 #include "tests/grid/GridEditingRealFixture.h"
 
+using namespace qf;
+
 namespace {
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
 

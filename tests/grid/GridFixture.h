@@ -25,6 +25,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 // Lets pending window messages (repaints among them) run.
 inline void SettleGrid() {
   for (int I = 0; I < 3; ++I) Application->ProcessMessages();

@@ -5,6 +5,8 @@
 #include "platform/toolkit/SysUtils.h"
 #include "tests/grid/GridEditingFixture.h"
 
+using namespace qf;
+
 namespace {
 const char* const SaveQuestion = "Confirmation:資料已經被修改!! 是否要儲存 ??";
 const char* const ChangedMessage =

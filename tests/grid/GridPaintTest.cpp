@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace qf;
+
 namespace {
 
 QColor Rgb(TColor C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }

@@ -5,6 +5,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/grid/GridEditingFixture.h"
 
+using namespace qf;
+
 namespace {
 // A grid of a derived class: registered with the data source, but no walk picks it.
 class TDerivedGrid : public TQorFileDBGrid {

@@ -22,6 +22,8 @@
 #include "platform/toolkit/QtBridge_p.h"
 #include "platform/toolkit/RecordingDialogService.h"
 
+using namespace qf;
+
 namespace fs = std::filesystem;
 
 namespace {

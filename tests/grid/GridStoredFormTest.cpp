@@ -16,6 +16,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 namespace {
 
 // A form that publishes the handlers the stored grid names.

@@ -3,6 +3,8 @@
 // the other user's change stays in the table.
 #include "tests/grid/GridEditingRealFixture.h"
 
+using namespace qf;
+
 class GridTwoUsersTest : public GridEditingRealFixture {};
 
 TEST_F(GridTwoUsersTest, TypingOverARecordAnotherUserChangedReportsItAndRefreshesTheRow) {

@@ -5,6 +5,8 @@
 
 #include "controls/QorFileDBNavigator.h"
 
+using namespace qf;
+
 namespace {
 
 // "CustNo#From|...|CustNo#To", the texts of a column showing records From to To.

@@ -109,20 +109,31 @@ cat > "$work/probe.cpp" <<'CPP'
 #include "platform/com/Com.h"
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/SysUtils.h"
+// Names that another library of the program may also declare at file scope: the components keep
+// theirs in namespace qf, so both build and link side by side.
+struct Exception { const char* Text = "not the components'"; };
+struct IUnknown {};
+struct TObject {};
+void RegisterClass() {}
+TObject* Application = nullptr;
 int main(int argc, char** argv) {
-  CoInitialize();
-  RegisterRecordEngine();
-  Application->Initialize(argc, argv);
+  qf::CoInitialize();
+  qf::RegisterRecordEngine();
+  qf::Application->Initialize(argc, argv);
   int Count = -1;
-  {
-    TQorFileDataSet Contacts(nullptr);
+  try {
+    qf::TQorFileDataSet Contacts(nullptr);
     Contacts.SetSchemaFileName(argv[1]);
     Contacts.SetActive(true);
     Count = Contacts.RecordCount();
+  } catch (const qf::Exception& E) {
+    std::cout << "probe: " << E.Message() << std::endl;
   }
-  Application->Finalize();
+  RegisterClass();
+  qf::Application->Finalize();
   std::cout << "probe: " << Count << " contacts" << std::endl;
-  return Count == 12 ? 0 : 1;
+  return Count == 12 && ::Application == nullptr ? 0 : 1;
 }
 CPP
 # The guide's command, with this build's compiler and flags in place of g++.

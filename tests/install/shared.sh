@@ -31,9 +31,10 @@ done
 step "the libraries export the public API and nothing else"
 for lib in "$prefix"/lib/libqf_*.so; do nm -D --defined-only "$lib" | awk '{ print $3 }'; done | c++filt | sort -u > "$work/exported"
 # What a program uses, what it derives from and what it catches.
-for symbol in 'RegisterRecordEngine()' 'ImportRecords(*' 'Application' 'vtable for TForm' 'typeinfo for TForm' \
-              'typeinfo for EEngineError' 'typeinfo for Exception' 'TQorFileDataSet::PendingValue(*' \
-              'TComponent::Notification(*' 'non-virtual thunk to TQorFileDBGrid::*'; do
+for symbol in 'qf::RegisterRecordEngine()' 'qf::ImportRecords(*' 'qf::Application' 'vtable for qf::TForm' \
+              'typeinfo for qf::TForm' 'typeinfo for qf::EEngineError' 'typeinfo for qf::Exception' \
+              'qf::TQorFileDataSet::PendingValue(*' 'qf::TComponent::Notification(*' \
+              'non-virtual thunk to qf::TQorFileDBGrid::*'; do
   # shellcheck disable=SC2053  # the symbol is a pattern
   found=0
   while IFS= read -r line; do [[ $line == $symbol ]] && { found=1; break; }; done < "$work/exported"
@@ -41,9 +42,14 @@ for symbol in 'RegisterRecordEngine()' 'ImportRecords(*' 'Application' 'vtable f
 done
 # The record engine's internals, the Qt bridge, the desktop table's file access, the standard
 # library's and Qt's instances stay inside.
-if grep -E '^(TRecordEngine|TSqliteStore|TPgStore|TRecordStore|TRecordView|TRecordTable|TViewList|TControlAccessible|THostLink|TParadoxLayout)::|OpenRecordStore|^(vtable|typeinfo) for (TRecordEngine|TSqliteStore)|^std::|^Q[A-Z]|^(vtable|typeinfo) for (std::|Q[A-Z])' \
+if grep -E '^qf::(TRecordEngine|TSqliteStore|TPgStore|TRecordStore|TRecordView|TRecordTable|TViewList|TControlAccessible|THostLink|TParadoxLayout)::|OpenRecordStore|^(vtable|typeinfo) for qf::(TRecordEngine|TSqliteStore)|^std::|^Q[A-Z]|^(vtable|typeinfo) for (std::|Q[A-Z])' \
    "$work/exported" | head -n 20 | grep .; then
   echo "the shared libraries export internals"; exit 1
+fi
+# Every name is in namespace qf, so none can meet a name of another library.
+if grep -vE '^((vtable|VTT|typeinfo|typeinfo name|guard variable) for |(non-)?virtual thunk to )?(qf::|[A-Za-z_]+ qf::|[A-Za-z_:<>, ]+ qf::)' \
+   "$work/exported" | grep -vE '^(qf_[a-z_]+|_init|_fini|VERS_[0-9.]+|QF_[0-9_.]+)$' | head -n 20 | grep .; then
+  echo "the shared libraries export names outside namespace qf"; exit 1
 fi
 
 step "the example against the shared libraries"

@@ -11,6 +11,8 @@
 
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 namespace {
 
 std::string CompanyFor(const std::string& Key) { return "Company of " + Key; }

@@ -6,6 +6,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 TEST_F(RecordEngine, AnAccessFileGrantsEachUserNoMoreThanItSays) {
   Dir.Write("rights.acc",
             "user Explorer: read\n"

@@ -1,6 +1,8 @@
 // Filter command lines on an open engine.
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const DemoFrom = "過濾客戶開始條件,CustNo,1,2,>=,13,";

@@ -14,6 +14,8 @@
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/RecordEngine.h"
 
+using namespace qf;
+
 class TTempFolder {
  public:
   TTempFolder() {

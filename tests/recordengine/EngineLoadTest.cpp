@@ -3,6 +3,8 @@
 
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 namespace {
 
 std::string KeyOf(int I) { return std::to_string(100000 + I * 7); }

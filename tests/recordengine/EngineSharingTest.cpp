@@ -4,6 +4,8 @@
 #include "platform/recordengine/RecordStore.h"
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 class RecordEngineShared : public RecordEngine {
  protected:
   void SetUp() override {

@@ -1,6 +1,8 @@
 // States, notifications, the cursor beside the pending record, keys, sizes, order, persistence.
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 TEST_F(RecordEngine, EachOperationSendsItsNotificationsInOrder) {
   auto E = NewEngine();
   EXPECT_EQ(E->GetState().ToString(), "InActive");

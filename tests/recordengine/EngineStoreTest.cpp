@@ -5,6 +5,8 @@
 
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // A plain SQLite connection to the fixture's data file, as another program would open it.

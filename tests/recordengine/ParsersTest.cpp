@@ -11,6 +11,8 @@
 #include "platform/recordengine/Utf8Text.h"
 #include "platform/recordengine/ValueOrder.h"
 
+using namespace qf;
+
 namespace {
 
 template <class F>

@@ -8,6 +8,8 @@
 
 #include "tests/recordengine/StorageFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // Waits until Yes() or ten seconds passed; returns Yes().

@@ -10,6 +10,8 @@
 #include "platform/recordengine/KeyCodec.h"
 #include "tests/recordengine/EngineFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // A plain SQLite connection to the data file, as another program (or an earlier version of this

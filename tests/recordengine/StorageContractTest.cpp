@@ -21,6 +21,8 @@
 #include "platform/toolkit/TypInfo.h"
 #include "tests/recordengine/StorageFixture.h"
 
+using namespace qf;
+
 class EngineContract : public StorageFixture, public ::testing::WithParamInterface<TStorage> {
  protected:
   void SetUp() override { SetUpStorage(GetParam()); }

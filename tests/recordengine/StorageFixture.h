@@ -19,6 +19,8 @@
 #include "tests/recordengine/PgProxy.h"
 #include "tests/support/PgTestServer.h"
 
+using namespace qf;
+
 enum class TStorage { Sqlite, Postgres };
 
 inline void PrintTo(TStorage S, std::ostream* Out) {

@@ -4,6 +4,8 @@
 
 #include "platform/recordengine/ViewList.h"
 
+using namespace qf;
+
 // Random inserts, erases and reversals against a plain vector, across many chunk splits.
 TEST(ViewList, BehavesLikeAVectorAcrossChunks) {
   TViewList List;

@@ -1,5 +1,7 @@
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 TFakeEngine::TFakeEngine(std::shared_ptr<TTrace> Trace) : FTrace(std::move(Trace)) {}
 
 void TFakeEngine::Call(const std::string& Name, const std::vector<TEngineValue>& Args) {

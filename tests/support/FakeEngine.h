@@ -28,6 +28,8 @@
 
 #include "engine/FileDataSet.h"
 
+using namespace qf;
+
 struct TTrace {
   std::string Text;
   void Add(const std::string& Entry) {

@@ -6,6 +6,8 @@
 
 #include "platform/toolkit/Forms.h"
 
+using namespace qf;
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);

@@ -9,6 +9,8 @@
 #include "dataset/DataSourceLink.h"
 #include "tests/support/FakeEngine.h"
 
+using namespace qf;
+
 class TRecordingLink : public IDataSourceLink {
  public:
   explicit TRecordingLink(TTrace& Trace) : FTrace(Trace) {}

@@ -9,6 +9,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/QtBridge_p.h"
 
+using namespace qf;
+
 // A form shown and active, freed after the test.
 class TShownForm {
  public:

@@ -12,6 +12,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 QAccessibleInterface* Acc(const TControl* C) { return QAccessible::queryAccessibleInterface(W(C)); }

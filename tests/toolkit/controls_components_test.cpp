@@ -10,6 +10,8 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 
+using namespace qf;
+
 namespace {
 
 // Appends "<receiver>:<ins|rem>:<subject>;" for every notice it hears.

@@ -13,6 +13,8 @@
 #include "tests/support/MessageLanguage.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 TEST(Dialogs, QuestionsAreAnsweredAndRecordedByTheService) {

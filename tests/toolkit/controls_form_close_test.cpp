@@ -9,6 +9,8 @@
 #include "platform/toolkit/Forms.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // A component holding work that the person is asked about.

@@ -22,6 +22,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 class FreedInHandlerTest;

@@ -7,6 +7,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // A panel that keeps its height at 31 whatever it is given.

@@ -5,6 +5,8 @@
 #include "platform/toolkit/Strings.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 namespace {
 
 class TNamedItem : public TCollectionItem {

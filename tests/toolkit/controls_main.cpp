@@ -7,6 +7,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);

@@ -8,6 +8,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 TEST(Menus, ARightClickPopsTheMenuUpAndTheChosenItemIsClicked) {

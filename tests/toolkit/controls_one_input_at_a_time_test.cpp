@@ -12,6 +12,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 // A letter typed on the keyboard, put at the end of the event queue.

@@ -10,6 +10,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/toolkit/ToolkitFixture.h"
 
+using namespace qf;
+
 namespace {
 
 const char* const Definition = R"(object FilterForm: TForm

@@ -13,6 +13,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 
+using namespace qf;
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& Path) {

@@ -18,6 +18,8 @@
 #include "platform/toolkit/Component.h"
 #include "platform/toolkit/TypInfo.h"
 
+using namespace qf;
+
 namespace streaming_fixture {
 
 enum TShade { shNone, shLight, shDark };

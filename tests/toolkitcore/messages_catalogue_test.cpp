@@ -12,6 +12,8 @@
 #include "platform/toolkit/Messages.h"
 #include "tests/support/MessageLanguage.h"
 
+using namespace qf;
+
 namespace {
 
 TEST(Messages, TheCatalogueIsFoundFromTheBuildTree) {

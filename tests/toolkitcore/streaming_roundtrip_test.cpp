@@ -7,6 +7,8 @@
 #include "platform/toolkit/FormWriter.h"
 #include "tests/toolkitcore/StreamingFixture.h"
 
+using namespace qf;
+
 using namespace streaming_fixture;
 
 namespace {

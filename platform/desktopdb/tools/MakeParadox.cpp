@@ -12,6 +12,8 @@
 #include "platform/desktopdb/TableData.h"
 #include "platform/desktopdb/tools/ParadoxWriter.h"
 
+using namespace qf;
+
 int main(int argc, char** argv) {
   const char* Usage = "usage: qf_make_paradox [--codepage N] --layout NAME:TYPE,... INPUT.csv OUTPUT.db\n";
   int CodePage = 1252;

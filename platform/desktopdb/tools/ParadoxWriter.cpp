@@ -9,6 +9,8 @@
 #include "platform/desktopdb/DatabaseAliases.h"
 #include "platform/desktopdb/ParadoxFile.h"
 
+using namespace qf;
+
 namespace {
 
 int TypeCode(char Type) {

@@ -17,6 +17,8 @@
 
 #include "platform/desktopdb/TableData.h"
 
+using namespace qf;
+
 struct TParadoxFieldDef {
   std::string Name;
   char Type = 'A';

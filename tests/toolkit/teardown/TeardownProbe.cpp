@@ -13,6 +13,8 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/Timers.h"
 
+using namespace qf;
+
 namespace {
 
 // A form with a few controls, shown and painted, so that the platform holds windows, fonts and
