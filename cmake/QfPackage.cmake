@@ -162,3 +162,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/platform/recordengine/README.md
   DESTINATION ${QF_INSTALL_DOCDIR} RENAME record-engine-formats.md COMPONENT Development)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/using-the-components.md
   DESTINATION ${QF_INSTALL_DOCDIR} COMPONENT Development)
+# The example the guide is taken from, beside it.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/addressbook
+  DESTINATION ${QF_INSTALL_DOCDIR}/examples COMPONENT Development)

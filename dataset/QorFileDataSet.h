@@ -13,7 +13,7 @@
 // Notifications: the engine calls the four handlers synchronously inside the operation that
 // causes them. Data changed: ResetGridTops, RefreshNavigators, RefreshControls. State changed:
 // RefreshNavigators, UpdateGridStates. View reset: ResetGridTops. Before post: the bound values
-// are copied into the pending record (BeforePost.cpp).
+// are copied into the pending record (DoBeforePost).
 //
 // Activation is all or nothing: when any of its steps fails, the engine is closed again, the
 // field accessors are dropped, the controls are drawn as for a closed data set, and the error
@@ -91,8 +91,10 @@ class TQorFileDataSet : public TComponent {
   bool OrderByDesc() const;
   void SetOrderByDesc(bool Value);
 
-  // Public operations: each passes straight to the engine without testing Active, so on a
-  // closed data set they throw the engine's EEngineError.
+  // Public operations: each passes straight to the engine without testing Active. On a closed
+  // data set the questions answer as the engine does while closed (IsEmpty true, RecordCount 0,
+  // RecNo -1), and what needs an open table (Insert, Post, Delete, FieldName) throws the
+  // engine's EEngineError.
 
   // True when the view holds no record.
   bool IsEmpty();
