@@ -6,6 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 
+# qt6-base-private-dev: the clerk simulator queues its keys with the window system's input.
 # qt6-translations-l10n: Qt's own words on standard buttons and menus in the user's language.
 # gettext: msgfmt compiles our message catalogues (po/), xgettext and msgcmp check them.
 # doxygen: the API reference of the public headers (target qf_doc), built with the libraries and
@@ -15,7 +16,7 @@ shift || true
 # reader hears it (test DemoScreenReader).
 # clang, libclang-rt-14-dev: the fuzz targets; the install test also compiles every installed
 # header with clang++.
-packages=(cmake ninja-build g++ pkg-config doxygen qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libpq-dev postgresql pxlib-dev qt6-translations-l10n gettext
+packages=(cmake ninja-build g++ pkg-config doxygen qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libpq-dev postgresql pxlib-dev qt6-translations-l10n gettext
           libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick
           at-spi2-core dbus-daemon python3-pyatspi xdotool
           clang libclang-rt-14-dev)

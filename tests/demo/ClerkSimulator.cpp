@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -391,9 +393,16 @@ QWidget* FocusTarget(TWorld& W) {
   return WidgetOf(W.Grid());
 }
 
+// A key as the platform hands it over: queued with the window system's other input, delivered by
+// the event loop to whatever holds the focus when its turn comes (not to the widget that held it
+// when the key was pressed). A handler that lets events run while it works therefore meets the
+// keys typed behind its own, as it does on a desktop.
 void PostKey(QWidget* To, int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
-  QCoreApplication::postEvent(To, new QKeyEvent(QEvent::KeyPress, Key, Mods, Text));
-  QCoreApplication::postEvent(To, new QKeyEvent(QEvent::KeyRelease, Key, Mods, Text));
+  QWindow* Window = QGuiApplication::focusWindow();
+  if (Window == nullptr) Window = To->window()->windowHandle();
+  using Queued = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleKeyEvent<Queued>(Window, QEvent::KeyPress, Key, Mods, Text);
+  QWindowSystemInterface::handleKeyEvent<Queued>(Window, QEvent::KeyRelease, Key, Mods, Text);
 }
 
 void PostWheel(QWidget* To, int Delta) {
