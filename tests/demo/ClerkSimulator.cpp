@@ -354,7 +354,7 @@ class TWorld {
     Form.reset();
     Form = std::make_unique<TForm1>(nullptr);
     Form->Show();
-    QTest::qWaitForWindowExposed(WidgetOf(Form.get()));
+    if (!QTest::qWaitForWindowExposed(WidgetOf(Form.get()))) ADD_FAILURE() << "the demo's window was never shown";
     Form->dsMain->SetLiveUpdates(false);  // the simulator takes changes in at its own steps
   }
 

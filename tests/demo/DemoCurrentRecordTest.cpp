@@ -47,15 +47,19 @@ class DemoCurrentRecordTest : public DemoGridFixture {
       Blue += IsBlue ? 1 : 0;
       EXPECT_EQ(IsBlue, Inserting ? R == 0 : Key == Current)
           << G->Name() << " row " << R << " shows " << Key << ", the current record is " << Current;
-      if (!(Inserting && R == 0))
+      if (!(Inserting && R == 0)) {
         EXPECT_TRUE(Seen.insert(Key).second) << G->Name() << " shows " << Key << " twice";
+      }
     }
-    if (InWindow) EXPECT_EQ(Blue, 1) << G->Name();
+    if (InWindow) {
+      EXPECT_EQ(Blue, 1) << G->Name();
+    }
     const TGridCell* CurrentCell = G->CurrentCell();
-    if (Blue == 0)
+    if (Blue == 0) {
       EXPECT_EQ(CurrentCell, nullptr) << G->Name();
-    else if (CurrentCell != nullptr && !Inserting)
+    } else if (CurrentCell != nullptr && !Inserting) {
       EXPECT_EQ(G->Columns()->GetCell(0, CurrentCell->Row())->CellText(), Current) << G->Name();
+    }
   }
 
   // The customer numbers in view order: with the demo's filter (13 to 45 in the first two digits)
