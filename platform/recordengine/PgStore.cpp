@@ -5,7 +5,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -175,6 +177,25 @@ bool TPgStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
   if (R.Rows() == 0) return false;
   Visit(TPgRow(R, 0));
   return true;
+}
+
+void TPgStore::ReadFieldOrder(int Field, const std::function<void(int64_t)>& Each) {
+  // The server's names are short; the index is named after the table and field by a hash.
+  const std::string Id = FSchema.TableName + "." + FSchema.Fields[static_cast<size_t>(Field)].Name;
+  uint64_t Hash = 1469598103934665603ull;
+  for (char C : Id) Hash = (Hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(C)))) * 1099511628211ull;
+  char Name[32];
+  std::snprintf(Name, sizeof Name, "qf_ord_%016llx", static_cast<unsigned long long>(Hash));
+  // "C" compares bytes, as the view does (the database keeps UTF-8, so: code points).
+  const std::string Order = FColumnNames[static_cast<size_t>(Field)] + " COLLATE \"C\", qf_key";
+  try {
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " + std::string(Name) + " ON " + FTable + " (" + Order + ")");
+  } catch (const EEngineError&) {
+    // No right to make it, or the table is busy: the server sorts without it this time.
+  }
+  TPgTransaction Tx(*FDb, PgSnapshot);
+  ForEachRow("SELECT qf_id FROM " + FTable + " ORDER BY " + Order, [&](const TStoredRow& Row) { Each(Row.Int(0)); });
+  Tx.Commit();
 }
 
 int64_t TPgStore::ReadVersion(int64_t Rid) {

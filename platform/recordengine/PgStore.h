@@ -90,6 +90,7 @@ class TPgStore final : public TRecordStore {
   void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) override;
   void ReadAllRows(const TRowVisitor& Visit) override;
   bool ReadRow(int64_t Rid, const TRowVisitor& Visit) override;
+  void ReadFieldOrder(int Field, const std::function<void(int64_t Rid)>& Each) override;
   int64_t ReadVersion(int64_t Rid) override;
 
   TWriteResult Insert(std::string_view Key, const std::vector<std::string>& Fields) override;

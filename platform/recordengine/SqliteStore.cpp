@@ -327,6 +327,21 @@ bool TSqliteStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
   return true;
 }
 
+void TSqliteStore::ReadFieldOrder(int Field, const std::function<void(int64_t)>& Each) {
+  const std::string T = QuoteIdentifier(FSchema.TableName);
+  const std::string Column = QuoteIdentifier(FSchema.Fields[static_cast<size_t>(Field)].Name);
+  try {
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " +
+              QuoteIdentifier("qf_ord_" + FSchema.TableName + "__" + FSchema.Fields[static_cast<size_t>(Field)].Name) +
+              " ON " + T + " (" + Column + ", qf_key)");
+  } catch (const EEngineError&) {
+    // A read-only file, or another program writing: SQLite sorts without the index this time.
+  }
+  // BINARY compares bytes, which for UTF-8 is code-point order; the view's comparison is the same.
+  TSqliteStatement Q(*FDb, "SELECT qf_id FROM " + T + " ORDER BY " + Column + " COLLATE BINARY, qf_key");
+  while (Q.Step()) Each(Q.Int(0));
+}
+
 int64_t TSqliteStore::ReadVersion(int64_t Rid) { return ExistingVersion(Rid); }
 
 int64_t TSqliteStore::ExistingVersion(int64_t Rid) {
