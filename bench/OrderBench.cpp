@@ -12,7 +12,8 @@
 //   BENCH find_prefix_1m          per typed key, a prefix of 1 to 6 characters of a company
 //                                 name in lower case, FindPrefix on the ordering field; peer: SQLite
 //                                 counting the records before the first LIKE match in the same order
-//   BENCH find_prefix_other_1m    the same on City while the view is ordered by Company
+//   BENCH find_prefix_other_1m    the same on Zip (five digits: the first find many, the last few)
+//                                 while the view is ordered by Company
 // Timed switches take the median of three runs; progress goes to standard error.
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -183,7 +185,7 @@ int main(int argc, char** argv) {
 
   // Typed prefixes of 200 companies (and cities) spread over the table, 1 to 6 characters each.
   O->SetViewOrder("Company", false);
-  for (const char* Field : {"Company", "City"}) {
+  for (const char* Field : {"Company", "Zip"}) {
     std::fprintf(stderr, "find_prefix on %s ...\n", Field);
     std::mt19937 Rng(11);
     std::vector<std::string> Typed;
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
     for (int I = 0; I < 200; ++I) {
       std::vector<std::string> F;
       MakeCustomer(static_cast<int64_t>(Rng() % static_cast<uint32_t>(Records)), F);
-      Values.push_back(F[Field == std::string("Company") ? 1 : 4]);
+      Values.push_back(F[Field == std::string("Company") ? 1 : 6]);
     }
     for (const std::string& V : Values)
       for (size_t K = 1; K <= 6; ++K) Typed.push_back(TypedPrefix(V, K));
@@ -199,9 +201,11 @@ int main(int argc, char** argv) {
     auto S = TClock::now();
     for (const std::string& P : Typed) Misses += O->FindPrefix(Field, P, 1) == 0;
     const double Ours = MsSince(S) / static_cast<double>(Typed.size());
+    // The peer counts through the table for each key: its first 30 companies are enough.
+    const size_t PeerKeys = std::min<size_t>(Typed.size(), 30 * 6);
     S = TClock::now();
-    for (const std::string& P : Typed) Misses += PeerFind(Peer, Field, P) == 0;
-    const double PeerMs = MsSince(S) / static_cast<double>(Typed.size());
+    for (size_t I = 0; I < PeerKeys; ++I) Misses += PeerFind(Peer, Field, Typed[I]) == 0;
+    const double PeerMs = MsSince(S) / static_cast<double>(PeerKeys);
     if (Misses != 0) std::fprintf(stderr, "  %zu prefixes found nothing\n", Misses);
     Print(Field == std::string("Company") ? "find_prefix_1m" : "find_prefix_other_1m", Ours, PeerMs);
   }

@@ -131,6 +131,16 @@ const std::vector<std::string>& CaseVariants(char32_t C) {
   return Ordered;
 }
 
+std::string PrefixEnd(std::string_view Prefix) {
+  std::vector<char32_t> Chars = Utf8Chars(Prefix);
+  while (!Chars.empty() && Chars.back() >= 0x10FFFF) Chars.pop_back();
+  if (Chars.empty()) return {};
+  Chars.back() = Chars.back() == 0xD7FF ? 0xE000 : Chars.back() + 1;
+  std::string End;
+  for (char32_t C : Chars) End += Utf8Of(C);
+  return End;
+}
+
 bool StartsWithCaseless(std::string_view Text, std::string_view Prefix) {
   size_t T = 0;
   for (size_t P = 0; P < Prefix.size();) {

@@ -17,6 +17,9 @@ namespace qf {
 const std::vector<std::string>& CaseVariants(char32_t C);
 // True when the first characters of Text are, one by one, alike to the characters of Prefix.
 bool StartsWithCaseless(std::string_view Text, std::string_view Prefix);
+// The first text, in byte order, after every text that begins with Prefix; empty when there is
+// none (Prefix is empty or made of U+10FFFF).
+std::string PrefixEnd(std::string_view Prefix);
 // The characters of a UTF-8 text (a malformed byte counts as the character of its value).
 std::vector<char32_t> Utf8Chars(std::string_view Text);
 

@@ -194,6 +194,9 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   // Reads the unread records among the Count records of List from position Pos on.
   void LoadFrom(const TViewList& List, size_t Pos, size_t Count);
   int32_t FindPrefixInOrder(const std::string& Prefix, size_t Start);
+  // FindPrefix on a field that does not order the view: the store's index names the records when
+  // they are few, otherwise the view is read from Start on.
+  int32_t FindPrefixElsewhere(int Field, const std::string& Prefix, size_t Start);
 
   // ---- EngineSync.cpp: other users' changes
   void LoadKeys();

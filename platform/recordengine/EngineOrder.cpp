@@ -122,7 +122,47 @@ int32_t TRecordEngine::FindPrefix(const std::string& FieldName, const std::strin
   if (Start >= List.Size()) return 0;
   if (Prefix.empty()) return static_cast<int32_t>(Start + 1);
   if (F == FOrderField) return FindPrefixInOrder(Prefix, Start);
-  // Another field: the records from Start on, read a batch at a time until one matches.
+  return FindPrefixElsewhere(F, Prefix, Start);
+}
+
+int32_t TRecordEngine::FindPrefixElsewhere(int F, const std::string& Prefix, size_t Start) {
+  const TViewList& List = FView.Visible();
+  // A record's place in a field order costs reading the records its binary search meets; in key
+  // order it is found in memory.
+  const size_t Few = FView.FieldOrdered() ? 32 : 256;
+  const std::vector<char32_t> Chars = Utf8Chars(Prefix);
+  std::vector<std::pair<int64_t, std::string>> Named;
+  bool Many = false;
+  std::string Bytes;
+  auto Walk = [&](auto& Self, size_t K) -> void {
+    if (Many) return;
+    if (K == Chars.size()) {
+      Many = !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), Few - Named.size(),
+                                     [&](int64_t Rid, std::string_view Key) { Named.emplace_back(Rid, Key); });
+      return;
+    }
+    const std::vector<std::string> Spellings = CaseVariants(Chars[K]);
+    for (const std::string& Sp : Spellings) {
+      const size_t Length = Bytes.size();
+      Bytes += Sp;
+      // A spelling that no record begins with ends here (a limit of 0 reads one record at most).
+      if (K + 1 == Chars.size() || !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), 0, [](int64_t, std::string_view) {}))
+        Self(Self, K + 1);
+      Bytes.resize(Length);
+    }
+  };
+  Walk(Walk, 0);
+  if (!Many) {
+    size_t Best = SIZE_MAX;
+    for (const auto& [Rid, Key] : Named) {
+      const int64_t Slot = FView.FindKey(Key);
+      if (Slot < 0 || FRecords[static_cast<uint32_t>(Slot)].Rid != Rid) continue;  // not taken in yet
+      const int64_t Pos = FView.Find(List, static_cast<uint32_t>(Slot));
+      if (Pos >= static_cast<int64_t>(Start) && static_cast<size_t>(Pos) < Best) Best = static_cast<size_t>(Pos);
+    }
+    return Best == SIZE_MAX ? 0 : static_cast<int32_t>(Best + 1);
+  }
+  // Many records match: one is near; the records from Start on, read a batch at a time.
   const bool Key = FSchema->Fields[static_cast<size_t>(F)].Key;
   for (size_t P = Start; P < List.Size(); ++P) {
     const uint32_t S = List.At(P);

@@ -210,6 +210,21 @@ TEST_P(FieldOrder, PlacesAreFoundAmongRecordsNotReadYet) {
   std::string WantKeys;
   for (const auto& [Place, Key] : Expected) WantKeys += (WantKeys.empty() ? "" : ",") + std::to_string(Key);
   EXPECT_EQ(Column(*B), WantKeys);
+
+  // FindPrefix on another field, where the store names few records ("149") or many ("1").
+  auto B2 = OpenEngine("C");
+  auto O = OrderOf(*B2);
+  O->SetViewOrder("Company", false);
+  for (const std::string Prefix : {"1", "149", "1499", "77", "x"})
+    for (const int32_t From : {1, 700, 1400}) {
+      int32_t Want = 0, Pos = 0;
+      for (const auto& [Place, Key] : Expected)
+        if (++Pos >= From && std::to_string(Key).rfind(Prefix, 0) == 0) {
+          Want = Pos;
+          break;
+        }
+      EXPECT_EQ(O->FindPrefix("CustNo", Prefix, From), Want) << Prefix << " from " << From;
+    }
 }
 
 TEST_P(FieldOrder, FindPrefixIgnoresLetterCaseInEveryScriptAndLeavesTheCursor) {
