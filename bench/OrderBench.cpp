@@ -9,12 +9,15 @@
 //                                 key LIMIT 10 OFFSET 0
 //   BENCH sort_switch_qt_1m       the same switch; peer: QSortFilterProxyModel::sort over a
 //                                 QSqlTableModel holding every row, then the first 10 rows
+//   BENCH order_memory_1m         resident memory a field order adds to a freshly opened table in
+//                                 key order, in bytes per record (with SQLite's page cache)
 //   BENCH find_prefix_1m          per typed key, a prefix of 1 to 6 characters of a company
 //                                 name in lower case, FindPrefix on the ordering field; peer: SQLite
 //                                 counting the records before the first LIKE match in the same order
 //   BENCH find_prefix_other_1m    the same on Zip (five digits: the first find many, the last few)
 //                                 while the view is ordered by Company
 // Timed switches take the median of three runs; progress goes to standard error.
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -97,6 +101,14 @@ std::string TypedPrefix(const std::string& Text, size_t Count) {
   return P;
 }
 
+long ResidentKb() {
+  std::ifstream In("/proc/self/status");
+  std::string Line;
+  while (std::getline(In, Line))
+    if (Line.rfind("VmRSS:", 0) == 0) return std::atol(Line.c_str() + 6);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +158,20 @@ int main(int argc, char** argv) {
     return MsSince(S);
   });
   Print("sort_switch_1m", OursSwitch, PeerSwitch);
+
+  {
+    TComPtr<IFileDataSet> Fresh = CoFileDataSet::Create();
+    Fresh->SetSchemaFileName(D.SchemaFile);
+    Fresh->Open();
+    malloc_trim(0);
+    const long Before = ResidentKb();
+    FieldOrderOf(Fresh.Get())->SetViewOrder("City", false);
+    malloc_trim(0);
+    const long After = ResidentKb();
+    std::printf("BENCH order_memory_1m bytes_per_record=%.2f\n",
+                static_cast<double>(After - Before) * 1024.0 / static_cast<double>(Records));
+    std::fflush(stdout);
+  }
 
   std::fprintf(stderr, "sort_switch_qt: loading a QSqlTableModel ...\n");
   {

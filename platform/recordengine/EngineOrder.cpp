@@ -53,37 +53,42 @@ void TRecordEngine::BuildFieldOrder() {
   const size_t Live = All.Size();
   std::vector<uint32_t> Ordered;
   Ordered.reserve(Live);
-  std::vector<char> Placed(FRecords.Size(), 0);
-  auto Place = [&](uint32_t Slot) {
-    if (Slot == NoSlot || Placed[Slot]) return;
-    Placed[Slot] = 1;
-    Ordered.push_back(Slot);
-  };
+  // The records the store did not list (deleted by another user, not yet taken in) are left over.
+  std::vector<uint32_t> Unlisted;
   const int64_t MaxRid = FRecords.MaxRid();
   if (MaxRid <= static_cast<int64_t>(4 * Live + 1024)) {
+    // Ids are dense: an array by id, each entry cleared once its record is placed.
     std::vector<uint32_t> ByRid(static_cast<size_t>(MaxRid) + 1, NoSlot);
     for (size_t P = 0; P < Live; ++P) ByRid[static_cast<size_t>(FRecords[All.At(P)].Rid)] = All.At(P);
     FStore->ReadFieldOrder(FOrderField, [&](int64_t Rid) {
-      if (Rid > 0 && Rid <= MaxRid) Place(ByRid[static_cast<size_t>(Rid)]);
+      if (Rid <= 0 || Rid > MaxRid) return;
+      uint32_t& Slot = ByRid[static_cast<size_t>(Rid)];
+      if (Slot == NoSlot) return;
+      Ordered.push_back(Slot);
+      Slot = NoSlot;
     });
+    if (Ordered.size() < Live)
+      for (size_t P = 0; P < Live; ++P)
+        if (ByRid[static_cast<size_t>(FRecords[All.At(P)].Rid)] != NoSlot) Unlisted.push_back(All.At(P));
   } else {
     std::vector<uint32_t> ByRid = All.ToVector();
     std::sort(ByRid.begin(), ByRid.end(), [&](uint32_t A, uint32_t B) { return FRecords[A].Rid < FRecords[B].Rid; });
+    std::vector<char> Placed(FRecords.Size(), 0);
     FStore->ReadFieldOrder(FOrderField, [&](int64_t Rid) {
       const auto It = std::lower_bound(ByRid.begin(), ByRid.end(), Rid,
                                        [&](uint32_t S, int64_t R) { return FRecords[S].Rid < R; });
-      if (It != ByRid.end() && FRecords[*It].Rid == Rid) Place(*It);
+      if (It == ByRid.end() || FRecords[*It].Rid != Rid || Placed[*It]) return;
+      Placed[*It] = 1;
+      Ordered.push_back(*It);
     });
+    if (Ordered.size() < Live)
+      for (uint32_t S : ByRid)
+        if (!Placed[S]) Unlisted.push_back(S);
   }
-  // Records the store did not list (deleted by another user, not yet taken in) leave the view for
-  // a moment and come back at the place their values give them.
+  // They leave the view for a moment and come back at the place their values give them.
   std::vector<std::pair<uint32_t, bool>> Unplaced;
-  for (size_t P = 0; P < Live && Ordered.size() + Unplaced.size() < Live; ++P) {
-    const uint32_t S = All.At(P);
-    if (!Placed[S]) Unplaced.emplace_back(S, !FView.Filtered() || FView.Find(FView.Visible(), S) >= 0);
-  }
+  for (uint32_t S : Unlisted) Unplaced.emplace_back(S, !FView.Filtered() || FView.Find(FView.Visible(), S) >= 0);
   for (const auto& U : Unplaced) FView.Remove(U.first);
-  std::vector<char>().swap(Placed);
   FView.SetFieldOrder(Ordered, [this](uint32_t Slot, const TViewList& List, size_t Pos, std::string& Out) {
     OrderValue(Slot, List, Pos, Out);
   });
