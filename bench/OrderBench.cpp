@@ -18,6 +18,7 @@
 //                                 while the view is ordered by Company
 // Timed switches take the median of three runs; progress goes to standard error.
 #include <malloc.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,8 +32,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-
-#include <sqlite3.h>
 
 #include "bench/BenchData.h"
 #include "bench/BenchTiming.h"
@@ -60,8 +59,8 @@ size_t ReadWindow(IFileDataSet& E) {
 
 size_t PeerWindow(sqlite3* Db, const std::string& Field) {
   sqlite3_stmt* S = nullptr;
-  sqlite3_prepare_v2(Db, ("SELECT * FROM customer ORDER BY " + Field + ", CustNo LIMIT 10 OFFSET 0").c_str(), -1, &S,
-                     nullptr);
+  sqlite3_prepare_v2(Db, ("SELECT * FROM customer ORDER BY " + Field + ", CustNo LIMIT 10 OFFSET 0").c_str(),
+                     -1, &S, nullptr);
   size_t Bytes = 0;
   while (sqlite3_step(S) == SQLITE_ROW)
     for (int I = 0; I < 13; ++I) Bytes += static_cast<size_t>(sqlite3_column_bytes(S, I));
@@ -75,11 +74,13 @@ int64_t PeerFind(sqlite3* Db, const std::string& Field, const std::string& Prefi
   static sqlite3_stmt* Stmt[2] = {nullptr, nullptr};
   const int Which = Field == "Company" ? 0 : 1;
   if (Stmt[Which] == nullptr)
-    sqlite3_prepare_v2(Db,
-                       ("SELECT count(*) + 1 FROM customer WHERE (Company, CustNo) < (SELECT Company, CustNo FROM "
-                        "customer WHERE " + Field + " LIKE ?1 ESCAPE '\\' ORDER BY Company, CustNo LIMIT 1)")
-                           .c_str(),
-                       -1, &Stmt[Which], nullptr);
+    sqlite3_prepare_v2(
+        Db,
+        ("SELECT count(*) + 1 FROM customer WHERE (Company, CustNo) < (SELECT Company, CustNo FROM "
+         "customer WHERE " +
+         Field + " LIKE ?1 ESCAPE '\\' ORDER BY Company, CustNo LIMIT 1)")
+            .c_str(),
+        -1, &Stmt[Which], nullptr);
   sqlite3_stmt* S = Stmt[Which];
   const std::string Pattern = Prefix + "%";
   sqlite3_bind_text(S, 1, Pattern.data(), static_cast<int>(Pattern.size()), SQLITE_TRANSIENT);
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   RegisterRecordEngine();
   std::string Folder = (std::filesystem::temp_directory_path() / "qf_order_bench_XXXXXX").string();
   if (mkdtemp(Folder.data()) == nullptr) return 1;
-  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
+  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records),
+               Folder.c_str());
   const TBenchData D = CreateBenchData(Folder, Records);
 
   TComPtr<IFileDataSet> E = CoFileDataSet::Create();

@@ -44,7 +44,8 @@ char32_t NextChar(std::string_view Text, size_t& I) {
     return B;
   }
   char32_t C = B & (0x7F >> Len);
-  for (int K = 1; K < Len; ++K) C = (C << 6) | (static_cast<unsigned char>(Text[I + static_cast<size_t>(K)]) & 0x3F);
+  for (int K = 1; K < Len; ++K)
+    C = (C << 6) | (static_cast<unsigned char>(Text[I + static_cast<size_t>(K)]) & 0x3F);
   I += static_cast<size_t>(Len);
   return C;
 }

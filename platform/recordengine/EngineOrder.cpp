@@ -72,7 +72,8 @@ void TRecordEngine::BuildFieldOrder() {
         if (ByRid[static_cast<size_t>(FRecords[All.At(P)].Rid)] != NoSlot) Unlisted.push_back(All.At(P));
   } else {
     std::vector<uint32_t> ByRid = All.ToVector();
-    std::sort(ByRid.begin(), ByRid.end(), [&](uint32_t A, uint32_t B) { return FRecords[A].Rid < FRecords[B].Rid; });
+    std::sort(ByRid.begin(), ByRid.end(),
+              [&](uint32_t A, uint32_t B) { return FRecords[A].Rid < FRecords[B].Rid; });
     std::vector<char> Placed(FRecords.Size(), 0);
     FStore->ReadFieldOrder(FOrderField, [&](int64_t Rid) {
       const auto It = std::lower_bound(ByRid.begin(), ByRid.end(), Rid,
@@ -87,7 +88,8 @@ void TRecordEngine::BuildFieldOrder() {
   }
   // They leave the view for a moment and come back at the place their values give them.
   std::vector<std::pair<uint32_t, bool>> Unplaced;
-  for (uint32_t S : Unlisted) Unplaced.emplace_back(S, !FView.Filtered() || FView.Find(FView.Visible(), S) >= 0);
+  for (uint32_t S : Unlisted)
+    Unplaced.emplace_back(S, !FView.Filtered() || FView.Find(FView.Visible(), S) >= 0);
   for (const auto& U : Unplaced) FView.Remove(U.first);
   FView.SetFieldOrder(Ordered, [this](uint32_t Slot, const TViewList& List, size_t Pos, std::string& Out) {
     OrderValue(Slot, List, Pos, Out);
@@ -142,8 +144,9 @@ int32_t TRecordEngine::FindPrefixElsewhere(int F, const std::string& Prefix, siz
   auto Walk = [&](auto& Self, size_t K) -> void {
     if (Many) return;
     if (K == Chars.size()) {
-      Many = !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), Few - Named.size(),
-                                     [&](int64_t Rid, std::string_view Key) { Named.emplace_back(Rid, Key); });
+      Many =
+          !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), Few - Named.size(),
+                                  [&](int64_t Rid, std::string_view Key) { Named.emplace_back(Rid, Key); });
       return;
     }
     const std::vector<std::string> Spellings = CaseVariants(Chars[K]);
@@ -151,7 +154,8 @@ int32_t TRecordEngine::FindPrefixElsewhere(int F, const std::string& Prefix, siz
       const size_t Length = Bytes.size();
       Bytes += Sp;
       // A spelling that no record begins with ends here (a limit of 0 reads one record at most).
-      if (K + 1 == Chars.size() || !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), 0, [](int64_t, std::string_view) {}))
+      if (K + 1 == Chars.size() ||
+          !FStore->ReadFieldRange(F, Bytes, PrefixEnd(Bytes), 0, [](int64_t, std::string_view) {}))
         Self(Self, K + 1);
       Bytes.resize(Length);
     }
@@ -163,7 +167,8 @@ int32_t TRecordEngine::FindPrefixElsewhere(int F, const std::string& Prefix, siz
       const int64_t Slot = FView.FindKey(Key);
       if (Slot < 0 || FRecords[static_cast<uint32_t>(Slot)].Rid != Rid) continue;  // not taken in yet
       const int64_t Pos = FView.Find(List, static_cast<uint32_t>(Slot));
-      if (Pos >= static_cast<int64_t>(Start) && static_cast<size_t>(Pos) < Best) Best = static_cast<size_t>(Pos);
+      if (Pos >= static_cast<int64_t>(Start) && static_cast<size_t>(Pos) < Best)
+        Best = static_cast<size_t>(Pos);
     }
     return Best == SIZE_MAX ? 0 : static_cast<int32_t>(Best + 1);
   }

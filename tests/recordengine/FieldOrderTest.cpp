@@ -19,8 +19,8 @@ struct TRow {
 
 // Ties ("beta" twice), an empty value, and Latin, Greek, Cyrillic and Chinese text.
 const TRow Rows[] = {
-    {"1", "beta", "Oslo"},  {"2", "Alpha", "台北市"},  {"3", "beta", ""},
-    {"9", "", "Αθήνα"},     {"10", "Ωmega", "Москва"}, {"11", "東京", "oslo"},
+    {"1", "beta", "Oslo"}, {"2", "Alpha", "台北市"},  {"3", "beta", ""},
+    {"9", "", "Αθήνα"},    {"10", "Ωmega", "Москва"}, {"11", "東京", "oslo"},
 };
 
 }  // namespace
@@ -59,7 +59,8 @@ class FieldOrder : public StorageFixture, public ::testing::WithParamInterface<T
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Storages, FieldOrder, ::testing::Values(TStorage::Sqlite, TStorage::Postgres), StorageName);
+INSTANTIATE_TEST_SUITE_P(Storages, FieldOrder, ::testing::Values(TStorage::Sqlite, TStorage::Postgres),
+                         StorageName);
 
 TEST_P(FieldOrder, EveryOrderWithAndWithoutAFilterAndTheCursorKeepsItsRecord) {
   struct TCase {
@@ -75,7 +76,7 @@ TEST_P(FieldOrder, EveryOrderWithAndWithoutAFilterAndTheCursorKeepsItsRecord) {
       {"Company", true, false, "11,10,3,1,2,9"},   // ties by key, descending too
       {"City", false, false, "3,1,11,9,10,2"},     // code points: Latin, Greek, Cyrillic, CJK
       {"city", true, false, "2,10,9,11,1,3"},
-      {"CustNo", false, false, "1,10,11,2,3,9"},   // a key field as text, not as numbers
+      {"CustNo", false, false, "1,10,11,2,3,9"},  // a key field as text, not as numbers
       {"Company", false, true, "9,2,3"},
       {"Company", true, true, "3,2,9"},
       {"", true, true, "9,3,2"},
@@ -177,7 +178,8 @@ TEST_P(FieldOrder, PostsDeletesAndOtherEnginesChangesTakeTheirPlacesInTheOrder) 
     A->Close();
     B->Close();
     // A table of its own for the other direction.
-    WriteSchema("table customer_desc\n" + std::string(CustomerSchema).substr(std::string(CustomerSchema).find('\n') + 1));
+    WriteSchema("table customer_desc\n" +
+                std::string(CustomerSchema).substr(std::string(CustomerSchema).find('\n') + 1));
   }
 }
 
@@ -242,14 +244,15 @@ TEST_P(FieldOrder, FindPrefixIgnoresLetterCaseInEveryScriptAndLeavesTheCursor) {
     int32_t Found;
   };
   const TCase Cases[] = {
-      {"Company", "al", 1, 2},      {"Company", "alph", 1, 3},   {"Company", "ALPH", 3, 3},
-      {"Company", "al", 4, 0},      {"Company", "BE", 1, 4},     {"Company", "Be", 5, 5},
-      {"Company", "beta", 6, 0},    {"Company", "ΩM", 1, 6},     {"Company", "Ωραί", 1, 7},
-      {"Company", "東", 1, 8},      {"Company", "東x", 1, 0},    {"Company", "zz", 1, 0},
-      {"Company", "", 3, 3},        {"Company", "a", 0, 2},      {"Company", "a", 99, 0},
-      {"City", "OSLO", 1, 4},       {"City", "oslo", 5, 8},      {"City", "мос", 1, 6},
-      {"City", "АΘ", 1, 0},         {"City", "αθ", 1, 1},        {"City", "台", 1, 3},
-      {"City", "台中", 1, 7},       {"CustNo", "1", 3, 4},       {"CustNo", "9", 1, 1},
+      {"Company", "al", 1, 2},   {"Company", "alph", 1, 3}, {"Company", "ALPH", 3, 3},
+      {"Company", "al", 4, 0},   {"Company", "BE", 1, 4},   {"Company", "Be", 5, 5},
+      {"Company", "beta", 6, 0}, {"Company", "ΩM", 1, 6},   {"Company", "Ωραί", 1, 7},
+      {"Company", "東", 1, 8},   {"Company", "東x", 1, 0},  {"Company", "zz", 1, 0},
+      {"Company", "", 3, 3},     {"Company", "a", 0, 2},    {"Company", "a", 99, 0},
+      {"City", "OSLO", 1, 4},    {"City", "oslo", 5, 8},    {"City", "мос", 1, 6},
+      {"City", "АΘ", 1, 0},      {"City", "αθ", 1, 1},      {"City", "台", 1, 3},
+      {"City", "台中", 1, 7},    {"City", "ΑΘΉΝΑ", 1, 1},   {"CustNo", "1", 3, 4},
+      {"CustNo", "9", 1, 1},
   };
   E->GotoRecNo(5);
   for (const TCase& C : Cases) {
