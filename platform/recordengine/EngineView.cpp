@@ -209,7 +209,10 @@ void TRecordEngine::LoadAllRecords() {
     while (Next < N && std::string_view(FRecords[SlotAt(Next)].Key) < Key) ++Next;
     if (Next < N) {
       const uint32_t S = SlotAt(Next);
-      if (FRecords[S].Key == Key && FRecords[S].Rid == Row.Int(0) && !FRecords[S].Loaded()) FillRecord(S, Row);
+      if (FRecords[S].Key == Key && FRecords[S].Rid == Row.Int(0) && !FRecords[S].Loaded()) {
+        FillRecord(S, Row);
+        if (FOrderField >= 0 && FRecords[S].Version > FSyncPosition) FReadAhead.insert(S);
+      }
     }
   });
 }
