@@ -6,7 +6,11 @@
 // of slots sorted by id), both dropped once the order is built. The view then keeps one more list
 // of slots, 4 bytes a record. A record posted or taken in later finds its place by a binary
 // search that reads the values of the records it is compared with, a batch at a time.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/recordengine/CaseFold.h"
 #include "platform/recordengine/Engine.h"
@@ -18,6 +22,29 @@ namespace {
 
 constexpr size_t ValueBatch = 10;   // records read around one a comparison needs
 constexpr size_t ScanBatch = 1024;  // records read ahead while looking through a field
+
+// The slot of each record id, while an order is built. The store lists ids in the field's order,
+// which is random to the array; on huge pages its lookups miss the processor's caches but not
+// its page tables.
+class TSlotsById {
+ public:
+  explicit TSlotsById(size_t Count) : FCount(Count) {
+    constexpr size_t HugePage = size_t{2} << 20;
+    const size_t Bytes = (Count * sizeof(uint32_t) + HugePage - 1) & ~(HugePage - 1);
+    FSlots = static_cast<uint32_t*>(std::aligned_alloc(HugePage, Bytes));
+    if (FSlots == nullptr) throw std::bad_alloc();
+    madvise(FSlots, Bytes, MADV_HUGEPAGE);
+    std::fill(FSlots, FSlots + Count, UINT32_MAX);
+  }
+  ~TSlotsById() { std::free(FSlots); }
+  TSlotsById(const TSlotsById&) = delete;
+  TSlotsById& operator=(const TSlotsById&) = delete;
+  uint32_t& operator[](size_t Rid) { return FSlots[Rid]; }
+
+ private:
+  size_t FCount;
+  uint32_t* FSlots;
+};
 
 }  // namespace
 
@@ -58,15 +85,29 @@ void TRecordEngine::BuildFieldOrder() {
   const int64_t MaxRid = FRecords.MaxRid();
   if (MaxRid <= static_cast<int64_t>(4 * Live + 1024)) {
     // Ids are dense: an array by id, each entry cleared once its record is placed.
-    std::vector<uint32_t> ByRid(static_cast<size_t>(MaxRid) + 1, NoSlot);
+    TSlotsById ByRid(static_cast<size_t>(MaxRid) + 1);
     for (size_t P = 0; P < Live; ++P) ByRid[static_cast<size_t>(FRecords[All.At(P)].Rid)] = All.At(P);
+    // Ids are taken a batch at a time and their entries fetched ahead, so that the processor
+    // waits for many cache misses at once rather than one after another.
+    constexpr size_t Ahead = 64;
+    int64_t Batch[Ahead];
+    size_t InBatch = 0;
+    auto Place = [&] {
+      for (size_t I = 0; I < InBatch; ++I) {
+        uint32_t& Slot = ByRid[static_cast<size_t>(Batch[I])];
+        if (Slot == NoSlot) continue;
+        Ordered.push_back(Slot);
+        Slot = NoSlot;
+      }
+      InBatch = 0;
+    };
     FStore->ReadFieldOrder(FOrderField, [&](int64_t Rid) {
       if (Rid <= 0 || Rid > MaxRid) return;
-      uint32_t& Slot = ByRid[static_cast<size_t>(Rid)];
-      if (Slot == NoSlot) return;
-      Ordered.push_back(Slot);
-      Slot = NoSlot;
+      __builtin_prefetch(&ByRid[static_cast<size_t>(Rid)], 1);
+      Batch[InBatch++] = Rid;
+      if (InBatch == Ahead) Place();
     });
+    Place();
     if (Ordered.size() < Live)
       for (size_t P = 0; P < Live; ++P)
         if (ByRid[static_cast<size_t>(FRecords[All.At(P)].Rid)] != NoSlot) Unlisted.push_back(All.At(P));
