@@ -5,7 +5,8 @@
 // opens or creates the table in the store its data line names (TRecordStore: a SQLite file or a
 // table on a PostgreSQL server) and reads every record's id and key into memory (TRecordTable,
 // TRecordView); field values follow lazily, in batches, when they are first read. Navigation,
-// record numbers and the grid's window work on memory only.
+// record numbers and the grid's window work on memory only. Besides key order the view may be
+// ordered by any field (IFieldOrder, EngineOrder.cpp), from an index the store keeps per field.
 //
 // States: "InActive" while closed, "Browse", "Insert" and "Edit" while a pending record (separate
 // from the cursor) is edited, and "Cancel" while a cancel is being reported. Notifications, all
