@@ -1,6 +1,8 @@
 // Ordering the view by any field (IFieldOrder) and finding by the beginning of a field, on both
 // storages: the order of each field and direction, moves in it, writes of this engine and of
 // others finding their places, and FindPrefix with letter case ignored in several scripts.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -272,4 +274,38 @@ TEST_P(FieldOrder, FindPrefixIgnoresLetterCaseInEveryScriptAndLeavesTheCursor) {
   EXPECT_EQ(O->FindPrefix("Company", "AL", 1), 2);
   EXPECT_EQ(O->FindPrefix("City", "台北", 1), 2);
   EXPECT_NE(ErrorOf([&] { O->FindPrefix("Nope", "a", 1); }), "(no error)");
+}
+
+class FieldOrderFile : public RecordEngine {};
+
+// The index of a field order is made once, on first use, and stays in the data file for every
+// later engine, whatever letter case names the field.
+TEST_F(FieldOrderFile, TheIndexOfAFieldIsMadeOnceAndKeptInTheFile) {
+  auto IndexNames = [this] {
+    sqlite3* Db = nullptr;
+    EXPECT_EQ(sqlite3_open(Dir.File("customer.sqlite").c_str(), &Db), SQLITE_OK);
+    sqlite3_stmt* Q = nullptr;
+    sqlite3_prepare_v2(Db, "SELECT name FROM sqlite_master WHERE name LIKE 'qf_ord_%' ORDER BY name", -1, &Q,
+                       nullptr);
+    std::string Names;
+    while (sqlite3_step(Q) == SQLITE_ROW)
+      Names +=
+          (Names.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(Q, 0)));
+    sqlite3_finalize(Q);
+    sqlite3_close(Db);
+    return Names;
+  };
+  {
+    auto E = OpenEngine();
+    Add(*E, "1", "b");
+    Add(*E, "2", "a");
+    EXPECT_EQ(IndexNames(), "");
+    FieldOrderOf(E.Get())->SetViewOrder("Company", false);
+    EXPECT_EQ(Column(*E), "2,1");
+  }
+  auto E = OpenEngine();
+  FieldOrderOf(E.Get())->SetViewOrder("COMPANY", true);
+  EXPECT_EQ(Column(*E), "1,2");
+  EXPECT_EQ(FieldOrderOf(E.Get())->FindPrefix("City", "x", 1), 0);
+  EXPECT_EQ(IndexNames(), "qf_ord_customer__City,qf_ord_customer__Company");
 }
