@@ -192,7 +192,8 @@ std::string TPgStore::MakeFieldIndex(int Field) {
   char Name[32];
   std::snprintf(Name, sizeof Name, "qf_ord_%016llx", static_cast<unsigned long long>(Hash));
   try {
-    FDb->Exec("CREATE INDEX IF NOT EXISTS " + std::string(Name) + " ON " + FTable + " (" + Order + ")");
+    // The id rides in the index, so the order is read from the index alone.
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " + std::string(Name) + " ON " + FTable + " (" + Order + ") INCLUDE (qf_id)");
     FFieldIndexMade[F] = true;
   } catch (const EEngineError&) {
     // No right to make it, or the table is busy: the server sorts without it this time.
