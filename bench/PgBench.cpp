@@ -11,7 +11,9 @@
 // error.
 //
 // The timed workloads run with the server's durable commits (fsync on, as a server in use runs),
-// although the data are loaded without them. post_10k then runs a second round without them:
+// although the data are loaded without them. sort_switch_first_1m and sort_switch_1m order the
+// view by a field (the first time making the server's index) and read the first window of 10,
+// against the peer's ORDER BY field, key LIMIT 10 on an index of its own. post_10k then runs a second round without them:
 // post_10k_fsync_off shows what the engine's writes cost the server's processor alone (the
 // version, the change log entry, the writers' lock and the notice on top of the peer's insert).
 #include <libpq-fe.h>
@@ -73,6 +75,19 @@ class TPgPeer {
     return Keys.size();
   }
   // The ids of the records whose CustNo characters 1-2 lie from 13 to 45.
+  // The first ten records in the order of Field, then key, 13 columns copied out.
+  size_t OrderedWindow(const std::string& Field) {
+    std::string Cols;
+    for (size_t I = 0; I < 13; ++I) Cols += (I ? ", " : "") + Quoted(CustomerFields()[I]);
+    PGresult* R = Check(PQexec(FConn, ("SELECT " + Cols + " FROM peer ORDER BY " + Quoted(Field) +
+                                       " COLLATE \"C\", \"CustNo\" LIMIT 10")
+                                          .c_str()));
+    size_t Bytes = 0;
+    for (int Row = 0; Row < PQntuples(R); ++Row)
+      for (int C = 0; C < 13; ++C) Bytes += static_cast<size_t>(PQgetlength(R, Row, C));
+    PQclear(R);
+    return Bytes;
+  }
   size_t FilterIds() {
     PGresult* R = Check(PQexec(FConn,
                                "SELECT id FROM peer WHERE substr(\"CustNo\", 1, 2)::int >= 13 AND "
@@ -298,6 +313,44 @@ int Run(int64_t Records) {
     return MsSince(T);
   });
   Print("window_1m", WindowOurs, WindowPeer);
+
+  {
+    // A field order: the first one makes the server's index; then switches between two fields.
+    auto E = OpenOurs(SchemaFile);
+    const TComPtr<IFieldOrder> O = FieldOrderOf(E.Get());
+    auto Window = [&] {
+      for (int32_t R = 1; R <= 10; ++R) {
+        E->GotoRecNo(R);
+        ReadRecord(*E);
+      }
+    };
+    auto T = TClock::now();
+    O->SetViewOrder("Company", false);
+    Window();
+    const double FirstOurs = MsSince(T);
+    T = TClock::now();
+    Peer.Exec("CREATE INDEX peer_company ON peer (\"Company\" COLLATE \"C\", \"CustNo\")");
+    Peer.OrderedWindow("Company");
+    Print("sort_switch_first_1m", FirstOurs, MsSince(T));
+    O->SetViewOrder("City", false);
+    Peer.Exec("CREATE INDEX peer_city ON peer (\"City\" COLLATE \"C\", \"CustNo\")");
+    bool ToCompany = true;
+    const double SwitchOurs = Median3([&] {
+      const auto S = TClock::now();
+      O->SetViewOrder(ToCompany ? "Company" : "City", false);
+      Window();
+      ToCompany = !ToCompany;
+      return MsSince(S);
+    });
+    ToCompany = true;
+    const double SwitchPeer = Median3([&] {
+      const auto S = TClock::now();
+      Peer.OrderedWindow(ToCompany ? "Company" : "City");
+      ToCompany = !ToCompany;
+      return MsSince(S);
+    });
+    Print("sort_switch_1m", SwitchOurs, SwitchPeer);
+  }
 
   {
     auto E = OpenOurs(SchemaFile);

@@ -196,6 +196,31 @@ struct IOthersChanges : IUnknown {
 // The engine's IOthersChanges, or nullptr for none (or an engine that does not offer it).
 TComPtr<IOthersChanges> OthersChangesOf(IFileDataSet* Engine);
 
+// Ordering the view by any field; an engine may offer it besides IFileDataSet (QueryInterface).
+// A field order sorts by the field's text, then by the key in the same direction, so no two
+// records tie. It lasts while the table is open: Close and SetOrderByDesc return to key order.
+struct IFieldOrder : IUnknown {
+  static const TGUID& IID();  // {5B0E7C14-3D8A-4F21-9C6E-A47B12D9E805}
+
+  // Orders the view by the field named FieldName, ascending or descending, with the key (in the
+  // same direction) breaking ties; an empty name returns to key order in that direction. The
+  // cursor stays on its record; a filter applies within the order. Raises EEngineError for an
+  // unknown field, and outside "Browse".
+  virtual void SetViewOrder(const std::string& FieldName, bool Descending) = 0;
+  // The name of the field the view is ordered by, as the schema spells it; "" in key order.
+  virtual std::string GetViewOrderField() = 0;
+  // True when the view (in field or key order) is descending; the same as GetOrderByDesc.
+  virtual bool GetViewOrderDescending() = 0;
+  // The record number (from 1, in the current order and filter) of the first record at or after
+  // record number From whose field FieldName starts with Prefix, letter case ignored in every
+  // script; 0 when none does. Does not move the cursor. Raises EEngineError for an unknown field
+  // and on a closed table.
+  virtual int32_t FindPrefix(const std::string& FieldName, const std::string& Prefix, int32_t From) = 0;
+};
+
+// The engine's IFieldOrder, or nullptr for none (or an engine that does not offer it).
+TComPtr<IFieldOrder> FieldOrderOf(IFileDataSet* Engine);
+
 // The creator of engine objects.
 struct CoFileDataSet {
   static const TGUID& CLSID();  // {CF07E823-1AE2-497E-81E7-4F3880CA387F}

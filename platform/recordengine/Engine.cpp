@@ -38,6 +38,11 @@ bool TRecordEngine::QueryInterface(const TGUID& Iid, void** Object) {
     AddRef();
     return true;
   }
+  if (Iid == IFieldOrder::IID()) {
+    *Object = static_cast<IFieldOrder*>(this);
+    AddRef();
+    return true;
+  }
   *Object = nullptr;
   return false;
 }
@@ -78,6 +83,8 @@ void TRecordEngine::Close() {
   if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Close"}));
   FPending.reset();
   FResyncQueue.clear();
+  FOrderField = -1;
+  FReadAhead.clear();
   FView.Clear();
   FRecords.Clear();
   FStore.reset();

@@ -5,7 +5,8 @@
 // opens or creates the table in the store its data line names (TRecordStore: a SQLite file or a
 // table on a PostgreSQL server) and reads every record's id and key into memory (TRecordTable,
 // TRecordView); field values follow lazily, in batches, when they are first read. Navigation,
-// record numbers and the grid's window work on memory only.
+// record numbers and the grid's window work on memory only. Besides key order the view may be
+// ordered by any field (IFieldOrder, EngineOrder.cpp), from an index the store keeps per field.
 //
 // States: "InActive" while closed, "Browse", "Insert" and "Edit" while a pending record (separate
 // from the cursor) is edited, and "Cancel" while a cancel is being reported. Notifications, all
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/DbMethods.h"
@@ -41,7 +43,7 @@ namespace qf {
 // UTF-8, a NUL character, or more characters than the field's size.
 void CheckFieldText(const TFieldDef& Def, const std::string& Text);
 
-class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObject {
+class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldOrder, public TComObject {
  public:
   TRecordEngine();
   ~TRecordEngine() override;
@@ -117,6 +119,12 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObj
   std::string GetBookmark() override;
   int32_t BookmarkRecNo(const std::string& Bookmark) override;
 
+  // IFieldOrder (EngineOrder.cpp)
+  void SetViewOrder(const std::string& FieldName, bool Descending) override;
+  std::string GetViewOrderField() override;
+  bool GetViewOrderDescending() override { return FOrderByDesc; }
+  int32_t FindPrefix(const std::string& FieldName, const std::string& Prefix, int32_t From) override;
+
   // For tests and tools: SQLite's integrity check of the open table's file ("ok" when sound).
   std::string CheckIntegrity();
 
@@ -178,6 +186,19 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObj
   void ApplyFilter();
   const TFilterCommand& CheckFilterField(const TFilterCommand& C) const;
 
+  // ---- EngineOrder.cpp: ordering by a field, finding by the beginning of a field
+  // Reads the order of FOrderField from the store and gives it to the view.
+  void BuildFieldOrder();
+  // The view's value of Slot in the field order, read from the store with neighbours of Pos in
+  // List when it was not read yet.
+  void OrderValue(uint32_t Slot, const TViewList& List, size_t Pos, std::string& Out);
+  // Reads the unread records among the Count records of List from position Pos on.
+  void LoadFrom(const TViewList& List, size_t Pos, size_t Count);
+  int32_t FindPrefixInOrder(const std::string& Prefix, size_t Start);
+  // FindPrefix on a field that does not order the view: the store's index names the records when
+  // they are few, otherwise the view is read from Start on.
+  int32_t FindPrefixElsewhere(int Field, const std::string& Prefix, size_t Start);
+
   // ---- EngineSync.cpp: other users' changes
   void LoadKeys();
   size_t CollectChanges();
@@ -195,6 +216,10 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public TComObj
   std::string FSchemaFileName, FAccessUser, FAccessFile;
   bool FDataReadOnly = false;
   bool FOrderByDesc = false;
+  int FOrderField = -1;  // the field the view is ordered by while open, -1 for key order
+  // In a field order: records whose values were read after another user changed them and before
+  // the view took that change in. They stand where their old values put them until it does.
+  std::unordered_set<uint32_t> FReadAhead;
   bool FFilterWanted = false;
   bool FHoldView = false;         // option A: moves leave the view as it is
   bool FRelaxedDurability = false;  // option B

@@ -35,6 +35,8 @@ void TRecordEngine::LoadKeys() {
     Slots.push_back(Slot);
   });
   FView.Reset(Slots, FOrderByDesc);
+  FReadAhead.clear();
+  if (FOrderField >= 0) BuildFieldOrder();
   FResyncQueue.clear();
   FLoadedLow = FLoadedHigh = -1;
 }
@@ -203,6 +205,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   const bool WasCursor = FView.HasCursor() && FView.CursorSlot() == Slot;
   const bool WasLoaded = R.Loaded();
   const int64_t OldVersion = R.Version;
+  const char* OldFields = R.Fields;
   std::string NewKey;
   const bool Found = FStore->ReadRow(R.Rid, [&](const TStoredRow& Row) {
     NewKey = std::string(Row.Blob(2));
@@ -213,10 +216,24 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
     FRecords.Remove(Slot);
     return true;
   }
-  const bool ValuesChanged = WasLoaded && R.Version != OldVersion;
+  bool ValuesChanged = WasLoaded && R.Version != OldVersion;
+  // In a field order a record whose values were read after another user changed them, or that
+  // was never read and has changed since the view was last brought up to date, stands where its
+  // old values put it.
+  if (FOrderField >= 0)
+    ValuesChanged |= FReadAhead.erase(Slot) > 0 || (!WasLoaded && R.Version > FSyncPosition);
   if (NewKey == R.Key && !ValuesChanged) return false;
-  const bool WasShown = FView.Find(FView.Visible(), Slot) >= 0;
-  FView.Remove(Slot);
+  bool WasShown;
+  {
+    // In a field order the record is found by the values it was placed by, which it had before.
+    const char* NewFields = R.Fields;
+    const int64_t NewVersion = R.Version;
+    if (FOrderField >= 0) R.Fields = OldFields;
+    WasShown = FView.Find(FView.Visible(), Slot) >= 0;
+    FView.Remove(Slot);
+    R.Fields = NewFields;
+    R.Version = NewVersion;
+  }
   if (NewKey != R.Key) {
     const int64_t Other = FView.FindKey(NewKey);
     if (Other >= 0 && FRecords[static_cast<uint32_t>(Other)].Rid == R.Rid) {
@@ -236,6 +253,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   // Under a filter, a record changed by someone else is shown only when it passes it.
   const bool Shown = !FView.Filtered() || (WasShown && FAppliedFilter.empty()) || PassesFilter(Slot);
   FView.Insert(Slot, Shown);
+  FReadAhead.erase(Slot);
   if (WasCursor && Shown) FView.SetCursor(FView.Find(FView.Visible(), Slot));
   return true;
 }

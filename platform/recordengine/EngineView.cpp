@@ -135,7 +135,8 @@ void TRecordEngine::EnsureLoaded(int64_t Pos) {
     const uint32_t S = List.At(static_cast<size_t>(P));
     if (!FRecords[S].Loaded()) Slots.push_back(S);
   }
-  LoadSlots(Slots, !FView.Filtered());
+  // Neighbours in key order are one range of keys; in a field order or a filter they are not.
+  LoadSlots(Slots, !FView.Filtered() && !FView.FieldOrdered());
   FLoadedLow = Low;
   FLoadedHigh = High;
 }
@@ -183,7 +184,11 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
   // it shows its key until the view is brought up to date.
   for (uint32_t S : Slots) {
     TRecord& R = FRecords[S];
-    if (R.Loaded()) continue;
+    if (R.Loaded()) {
+      if (FOrderField >= 0 && R.Version > FSyncPosition) FReadAhead.insert(S);
+      continue;
+    }
+    if (FOrderField >= 0) FReadAhead.insert(S);
     std::vector<std::string> Keys = DecodeKey(R.Key);
     std::vector<std::string_view> Values(FSchema->Fields.size());
     for (size_t K = 0; K < FSchema->KeyFields.size() && K < Keys.size(); ++K)
@@ -204,7 +209,10 @@ void TRecordEngine::LoadAllRecords() {
     while (Next < N && std::string_view(FRecords[SlotAt(Next)].Key) < Key) ++Next;
     if (Next < N) {
       const uint32_t S = SlotAt(Next);
-      if (FRecords[S].Key == Key && FRecords[S].Rid == Row.Int(0) && !FRecords[S].Loaded()) FillRecord(S, Row);
+      if (FRecords[S].Key == Key && FRecords[S].Rid == Row.Int(0) && !FRecords[S].Loaded()) {
+        FillRecord(S, Row);
+        if (FOrderField >= 0 && FRecords[S].Version > FSyncPosition) FReadAhead.insert(S);
+      }
     }
   });
 }
@@ -259,7 +267,7 @@ void TRecordEngine::ApplyFilter() {
   for (int F : FAppliedFields) NeedsFields |= !FSchema->Fields[static_cast<size_t>(F)].Key;
   if (NeedsFields) LoadAllRecords();
   std::vector<uint32_t> Shown;
-  const TViewList& All = FView.All();
+  const TViewList& All = FView.Base();
   for (size_t P = 0; P < All.Size(); ++P) {
     const uint32_t S = All.At(P);
     if (PassesFilter(S)) Shown.push_back(S);
@@ -298,6 +306,8 @@ void TRecordEngine::SetFiltered(const TEngineValue& Value) {
 void TRecordEngine::SetOrderByDesc(const TEngineValue& Value) {
   FOrderByDesc = Value == true;
   if (!FStore) return;
+  FOrderField = -1;
+  FView.ClearFieldOrder();
   FView.SetDescending(FOrderByDesc);
   FLoadedLow = FLoadedHigh = -1;
   Notify(FOnDataChanged);

@@ -5,7 +5,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -175,6 +177,49 @@ bool TPgStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
   if (R.Rows() == 0) return false;
   Visit(TPgRow(R, 0));
   return true;
+}
+
+std::string TPgStore::MakeFieldIndex(int Field) {
+  const auto F = static_cast<size_t>(Field);
+  // "C" compares bytes, as the view does (the database keeps UTF-8, so: code points).
+  const std::string Order = FColumnNames[F] + " COLLATE \"C\", qf_key";
+  if (FFieldIndexMade.size() <= F) FFieldIndexMade.resize(FSchema.Fields.size(), false);
+  if (FFieldIndexMade[F]) return Order;
+  // The server's names are short; the index is named after the table and field by a hash.
+  const std::string Id = FSchema.TableName + "." + FSchema.Fields[F].Name;
+  uint64_t Hash = 1469598103934665603ull;
+  for (char C : Id) Hash = (Hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(C)))) * 1099511628211ull;
+  char Name[32];
+  std::snprintf(Name, sizeof Name, "qf_ord_%016llx", static_cast<unsigned long long>(Hash));
+  try {
+    // The id rides in the index, so the order is read from the index alone.
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " + std::string(Name) + " ON " + FTable + " (" + Order + ") INCLUDE (qf_id)");
+    FFieldIndexMade[F] = true;
+  } catch (const EEngineError&) {
+    // No right to make it, or the table is busy: the server sorts without it this time.
+  }
+  return Order;
+}
+
+void TPgStore::ReadFieldOrder(int Field, const std::function<void(int64_t)>& Each) {
+  const std::string Order = MakeFieldIndex(Field);
+  TPgTransaction Tx(*FDb, PgSnapshot);
+  ForEachRow("SELECT qf_id FROM " + FTable + " ORDER BY " + Order, [&](const TStoredRow& Row) { Each(Row.Int(0)); });
+  Tx.Commit();
+}
+
+bool TPgStore::ReadFieldRange(int Field, std::string_view Low, std::string_view High, size_t Limit,
+                              const std::function<void(int64_t, std::string_view)>& Each) {
+  const std::string Order = MakeFieldIndex(Field);
+  const std::string Column = FColumnNames[static_cast<size_t>(Field)] + " COLLATE \"C\"";
+  const std::string Sql = "SELECT qf_id, qf_ver, qf_key FROM " + FTable + " WHERE " + Column + " >= $1 AND ($2 = '' OR " +
+                          Column + " < $2) ORDER BY " + Order + " LIMIT $3";
+  const TPgResult R = FDb->Run(Sql, TPgParams().Text(Low).Text(High).Int(static_cast<int64_t>(Limit) + 1));
+  for (int I = 0; I < R.Rows() && static_cast<size_t>(I) < Limit; ++I) {
+    const TPgRow Row(R, I);
+    Each(Row.Int(0), Row.Blob(2));
+  }
+  return static_cast<size_t>(R.Rows()) <= Limit;
 }
 
 int64_t TPgStore::ReadVersion(int64_t Rid) {

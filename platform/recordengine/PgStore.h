@@ -90,6 +90,9 @@ class TPgStore final : public TRecordStore {
   void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) override;
   void ReadAllRows(const TRowVisitor& Visit) override;
   bool ReadRow(int64_t Rid, const TRowVisitor& Visit) override;
+  void ReadFieldOrder(int Field, const std::function<void(int64_t Rid)>& Each) override;
+  bool ReadFieldRange(int Field, std::string_view Low, std::string_view High, size_t Limit,
+                      const std::function<void(int64_t Rid, std::string_view Key)>& Each) override;
   int64_t ReadVersion(int64_t Rid) override;
 
   TWriteResult Insert(std::string_view Key, const std::vector<std::string>& Fields) override;
@@ -166,6 +169,8 @@ class TPgStore final : public TRecordStore {
   bool IsKeyConstraint(const std::string& Name) const;
   // Runs a query in batches through a cursor, in the transaction that must be open.
   void ForEachRow(const std::string& Sql, const TRowVisitor& Visit);
+  // Makes the server's index of a field order once per store; returns its ORDER BY text.
+  std::string MakeFieldIndex(int Field);
 
   const TSchema& FSchema;
   std::unique_ptr<TPgConnection> FDb;
@@ -188,6 +193,7 @@ class TPgStore final : public TRecordStore {
   std::shared_ptr<std::atomic<uint64_t>> FCommits;
   uint64_t FSeenCommits = 0;
   std::chrono::steady_clock::time_point FLastLook;
+  std::vector<bool> FFieldIndexMade;
 };
 
 }  // namespace qf

@@ -79,6 +79,14 @@ class TRecordStore {
   virtual void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) = 0;
   virtual void ReadAllRows(const TRowVisitor& Visit) = 0;
   virtual bool ReadRow(int64_t Rid, const TRowVisitor& Visit) = 0;
+  // Each(id) for every record, ordered by the text of field Field as bytes (code points), then by
+  // key: the order of a field-ordered view. The storage keeps an index on (field, key) for it,
+  // made on first use; where it cannot make one (a read-only file, missing rights) it sorts.
+  virtual void ReadFieldOrder(int Field, const std::function<void(int64_t Rid)>& Each) = 0;
+  // Each(id, key) for at most Limit records whose field Field lies from Low (inclusive) to High
+  // (exclusive; empty: no end) as bytes, through the same index. False when more records lay there.
+  virtual bool ReadFieldRange(int Field, std::string_view Low, std::string_view High, size_t Limit,
+                              const std::function<void(int64_t Rid, std::string_view Key)>& Each) = 0;
   // The stored version, or 0 when the record is gone.
   virtual int64_t ReadVersion(int64_t Rid) = 0;
 

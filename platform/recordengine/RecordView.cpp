@@ -1,8 +1,13 @@
 #include "platform/recordengine/RecordView.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qf {
 
 void TRecordView::Reset(const std::vector<uint32_t>& AscendingSlots, bool Descending) {
+  FValue = nullptr;
+  FOrdered.Clear();
   FAll.Assign(AscendingSlots);
   FFiltered.Clear();
   FFilteredOn = false;
@@ -12,6 +17,8 @@ void TRecordView::Reset(const std::vector<uint32_t>& AscendingSlots, bool Descen
 }
 
 void TRecordView::Clear() {
+  FValue = nullptr;
+  FOrdered.Clear();
   FAll.Clear();
   FFiltered.Clear();
   FFilteredOn = false;
@@ -22,6 +29,7 @@ void TRecordView::SetDescending(bool Value) {
   if (Value == FDescending) return;
   FDescending = Value;
   FAll.Reverse();
+  FOrdered.Reverse();
   FFiltered.Reverse();
   if (FCursor >= 0) FCursor = static_cast<int64_t>(Count()) - 1 - FCursor;
 }
@@ -38,8 +46,39 @@ void TRecordView::ShowAll() {
   const int64_t Current = HasCursor() ? static_cast<int64_t>(CursorSlot()) : int64_t{-1};
   FFiltered.Clear();
   FFilteredOn = false;
-  const int64_t Pos = Current >= 0 ? Find(FAll, static_cast<uint32_t>(Current)) : -1;
-  FCursor = Pos >= 0 ? Pos : (FAll.Empty() ? -1 : 0);
+  const int64_t Pos = Current >= 0 ? Find(Base(), static_cast<uint32_t>(Current)) : -1;
+  FCursor = Pos >= 0 ? Pos : (Base().Empty() ? -1 : 0);
+}
+
+void TRecordView::RefilterInBaseOrder() {
+  std::vector<char> Shown(FRecords.Size(), 0);
+  for (size_t P = 0; P < FFiltered.Size(); ++P) Shown[FFiltered.At(P)] = 1;
+  const TViewList& From = Base();
+  std::vector<uint32_t> Slots;
+  Slots.reserve(FFiltered.Size());
+  for (size_t P = 0; P < From.Size(); ++P)
+    if (Shown[From.At(P)]) Slots.push_back(From.At(P));
+  FFiltered.Assign(Slots);
+}
+
+void TRecordView::SetFieldOrder(const std::vector<uint32_t>& AscendingSlots, TOrderValue Value) {
+  const int64_t Current = HasCursor() ? static_cast<int64_t>(CursorSlot()) : int64_t{-1};
+  FValue = std::move(Value);
+  FOrdered.Assign(AscendingSlots);
+  if (FDescending) FOrdered.Reverse();
+  if (FFilteredOn) RefilterInBaseOrder();
+  const int64_t Pos = Current >= 0 ? Find(Visible(), static_cast<uint32_t>(Current)) : -1;
+  FCursor = Pos >= 0 ? Pos : (Visible().Empty() ? -1 : 0);
+}
+
+void TRecordView::ClearFieldOrder() {
+  if (!FValue) return;
+  const int64_t Current = HasCursor() ? static_cast<int64_t>(CursorSlot()) : int64_t{-1};
+  FValue = nullptr;
+  FOrdered.Clear();
+  if (FFilteredOn) RefilterInBaseOrder();
+  const int64_t Pos = Current >= 0 ? Find(Visible(), static_cast<uint32_t>(Current)) : -1;
+  FCursor = Pos >= 0 ? Pos : (Visible().Empty() ? -1 : 0);
 }
 
 void TRecordView::SetCursor(int64_t Pos) {
@@ -53,9 +92,33 @@ size_t TRecordView::LowerBound(const TViewList& List, std::string_view Key) cons
   return List.PartitionPoint([&](uint32_t S) { return std::string_view(FRecords[S].Key) < Key; });
 }
 
+size_t TRecordView::FieldLowerBound(const TViewList& List, uint32_t Slot) const {
+  FValue(Slot, List, SIZE_MAX, FValueA);
+  const std::string_view Key = FRecords[Slot].Key;
+  size_t Low = 0, High = List.Size();
+  while (Low < High) {
+    const size_t Mid = Low + (High - Low) / 2;
+    const uint32_t S = List.At(Mid);
+    FValue(S, List, Mid, FValueB);
+    // char_traits<char> compares as unsigned bytes, as SQLite's BINARY and the server's "C" do.
+    int C = FValueB.compare(FValueA);
+    if (C == 0) C = std::string_view(FRecords[S].Key).compare(Key);
+    if (FDescending ? C > 0 : C < 0)
+      Low = Mid + 1;
+    else
+      High = Mid;
+  }
+  return Low;
+}
+
 int64_t TRecordView::Find(const TViewList& List, uint32_t Slot) const {
-  const size_t Pos = LowerBound(List, FRecords[Slot].Key);
-  return Pos < List.Size() && List.At(Pos) == Slot ? static_cast<int64_t>(Pos) : -1;
+  const size_t Pos = PlaceOf(List, Slot);
+  if (Pos < List.Size() && List.At(Pos) == Slot) return static_cast<int64_t>(Pos);
+  if (!InFieldOrder(List)) return -1;
+  // Its value changed since it was placed (another user's change, read before it was taken in).
+  for (size_t P = 0; P < List.Size(); ++P)
+    if (List.At(P) == Slot) return static_cast<int64_t>(P);
+  return -1;
 }
 
 int64_t TRecordView::FindKey(std::string_view Key) const {
@@ -65,7 +128,7 @@ int64_t TRecordView::FindKey(std::string_view Key) const {
 }
 
 void TRecordView::InsertInto(TViewList& List, uint32_t Slot, bool Shown) {
-  const size_t Pos = LowerBound(List, FRecords[Slot].Key);
+  const size_t Pos = PlaceOf(List, Slot);
   List.Insert(Pos, Slot);
   if (!Shown) return;
   if (FCursor < 0)
@@ -84,13 +147,15 @@ void TRecordView::RemoveFrom(TViewList& List, uint32_t Slot, bool Shown) {
 }
 
 void TRecordView::Insert(uint32_t Slot, bool Visible) {
-  InsertInto(FAll, Slot, !FFilteredOn);
+  InsertInto(FAll, Slot, !FFilteredOn && !FValue);
+  if (FValue) InsertInto(FOrdered, Slot, !FFilteredOn);
   if (FFilteredOn && Visible) InsertInto(FFiltered, Slot, true);
 }
 
 void TRecordView::Remove(uint32_t Slot) {
   if (FFilteredOn) RemoveFrom(FFiltered, Slot, true);
-  RemoveFrom(FAll, Slot, !FFilteredOn);
+  if (FValue) RemoveFrom(FOrdered, Slot, !FFilteredOn);
+  RemoveFrom(FAll, Slot, !FFilteredOn && !FValue);
 }
 
 }  // namespace qf

@@ -327,6 +327,46 @@ bool TSqliteStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
   return true;
 }
 
+void TSqliteStore::MakeFieldIndex(int Field) {
+  const auto F = static_cast<size_t>(Field);
+  if (FFieldIndexMade.size() <= F) FFieldIndexMade.resize(FSchema.Fields.size(), false);
+  if (FFieldIndexMade[F]) return;
+  try {
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier("qf_ord_" + FSchema.TableName + "__" + FSchema.Fields[F].Name) +
+              " ON " + QuoteIdentifier(FSchema.TableName) + " (" + QuoteIdentifier(FSchema.Fields[F].Name) + ", qf_key)");
+    FFieldIndexMade[F] = true;
+  } catch (const EEngineError&) {
+    // A read-only file, or another program writing: SQLite sorts without the index this time.
+  }
+}
+
+void TSqliteStore::ReadFieldOrder(int Field, const std::function<void(int64_t)>& Each) {
+  MakeFieldIndex(Field);
+  // BINARY compares bytes, which for UTF-8 is code-point order; the view's comparison is the same.
+  TSqliteStatement Q(*FDb, "SELECT qf_id FROM " + QuoteIdentifier(FSchema.TableName) + " ORDER BY " +
+                               QuoteIdentifier(FSchema.Fields[static_cast<size_t>(Field)].Name) +
+                               " COLLATE BINARY, qf_key");
+  while (Q.Step()) Each(Q.Int(0));
+}
+
+bool TSqliteStore::ReadFieldRange(int Field, std::string_view Low, std::string_view High, size_t Limit,
+                                  const std::function<void(int64_t, std::string_view)>& Each) {
+  MakeFieldIndex(Field);
+  const std::string Column = QuoteIdentifier(FSchema.Fields[static_cast<size_t>(Field)].Name) + " COLLATE BINARY";
+  TSqliteStatement Q(*FDb, "SELECT qf_id, qf_key FROM " + QuoteIdentifier(FSchema.TableName) + " WHERE " + Column +
+                               " >= ?1" + (High.empty() ? "" : " AND " + Column + " < ?2") + " ORDER BY " + Column +
+                               ", qf_key LIMIT ?3");
+  Q.BindText(1, Low);
+  if (!High.empty()) Q.BindText(2, High);
+  Q.Bind(3, static_cast<int64_t>(Limit) + 1);
+  size_t N = 0;
+  while (Q.Step()) {
+    if (++N > Limit) return false;
+    Each(Q.Int(0), Q.Blob(1));
+  }
+  return true;
+}
+
 int64_t TSqliteStore::ReadVersion(int64_t Rid) { return ExistingVersion(Rid); }
 
 int64_t TSqliteStore::ExistingVersion(int64_t Rid) {

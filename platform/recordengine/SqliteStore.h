@@ -35,6 +35,9 @@ class TSqliteStore final : public TRecordStore {
   void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) override;
   void ReadAllRows(const TRowVisitor& Visit) override;
   bool ReadRow(int64_t Rid, const TRowVisitor& Visit) override;
+  void ReadFieldOrder(int Field, const std::function<void(int64_t Rid)>& Each) override;
+  bool ReadFieldRange(int Field, std::string_view Low, std::string_view High, size_t Limit,
+                      const std::function<void(int64_t Rid, std::string_view Key)>& Each) override;
   int64_t ReadVersion(int64_t Rid) override;
 
   TWriteResult Insert(std::string_view Key, const std::vector<std::string>& Fields) override;
@@ -67,6 +70,8 @@ class TSqliteStore final : public TRecordStore {
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t ExistingVersion(int64_t Rid);
+  // Makes the index of a field order once per store (the file keeps it).
+  void MakeFieldIndex(int Field);
 
   const TSchema& FSchema;
   std::unique_ptr<TSqliteDb> FDb;
@@ -82,6 +87,7 @@ class TSqliteStore final : public TRecordStore {
   std::shared_ptr<std::atomic<uint64_t>> FCommits;
   uint64_t FSeenCommits = 0;
   std::chrono::steady_clock::time_point FLastLook;
+  std::vector<bool> FFieldIndexMade;
 };
 
 }  // namespace qf
