@@ -19,6 +19,10 @@ const TClassInfo& TQorFileDataSet::StaticClass() {
     I.Props.push_back(StringsProperty<C>("FilterCommand", &C::FilterCommand, &C::SetFilterCommand));
     I.Props.push_back(CollectionProperty<C>("DBMethods", &C::DBMethods));
     I.Props.push_back(BoolProperty<C>("OrderByDesc", &C::OrderByDesc, &C::SetOrderByDesc));
+    // Written only while the view is ordered by a field, so forms stored in key order read as before.
+    TPropInfo OrderField = StringProperty<C>("OrderField", &C::OrderField, &C::SetOrderField);
+    OrderField.IsStored = [](TPersistent& O) { return !static_cast<C&>(O).OrderField().empty(); };
+    I.Props.push_back(std::move(OrderField));
     I.CreateComponent = [](TComponent* AOwner) { return new TQorFileDataSet(AOwner); };
     return I;
   }();
@@ -121,6 +125,32 @@ bool TQorFileDataSet::OrderByDesc() const { return FEngine && FEngine->GetOrderB
 void TQorFileDataSet::SetOrderByDesc(bool Value) {
   if (FEngine && FActive) SettleBeforeViewChange();
   if (FEngine) FEngine->SetOrderByDesc(Value);
+  FOrderField.clear();
+}
+
+std::string TQorFileDataSet::OrderField() const {
+  if (!FActive || !FEngine) return FOrderField;
+  TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get());
+  return Order ? Order->GetViewOrderField() : std::string();
+}
+
+void TQorFileDataSet::SetOrderField(const std::string& Value) { SetViewOrder(Value, OrderByDesc()); }
+
+void TQorFileDataSet::SetViewOrder(const std::string& Field, bool Descending) {
+  if (!FActive || !FEngine) {
+    FOrderField = Field;
+    if (FEngine) FEngine->SetOrderByDesc(Descending);
+    return;
+  }
+  SettleBeforeViewChange();
+  TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get());
+  if (Order) {
+    Order->SetViewOrder(Field, Descending);
+    FOrderField = Order->GetViewOrderField();
+  } else {
+    FEngine->SetOrderByDesc(Descending);
+    FOrderField.clear();
+  }
 }
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -214,6 +244,12 @@ void TQorFileDataSet::OpenAndApply() {
     FEngine->SetFiltered(true);
   }
   if (FEngine->GetAccessUser() == TEngineValue("Explorer")) FEngine->LoadAccessFile(FAccessFile);
+  // A table opens on its first record, also in the order of a field.
+  if (!FOrderField.empty())
+    if (TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get())) {
+      Order->SetViewOrder(FOrderField, OrderByDesc());
+      FEngine->First();
+    }
   if (FEngine->GetRecordCount().ToInteger() > 0 && FDataSourceLink != nullptr)
     FDataSourceLink->RefreshControls();
 }

@@ -90,6 +90,15 @@ class TQorFileDataSet : public TComponent {
   // no data source is bound); then the engine reorders its view.
   bool OrderByDesc() const;
   void SetOrderByDesc(bool Value);
+  // The field the view is ordered by, "" for key order; OrderByDesc gives the direction, and the
+  // key (in the same direction) orders records with equal values. Setting it settles a record
+  // being edited or inserted first, as SetOrderByDesc does (and SetOrderByDesc returns to key
+  // order). It is kept while the data set is closed and applied by the next activation; an
+  // engine without field orders (no IFieldOrder) stays in key order, and OrderField then reads "".
+  std::string OrderField() const;
+  void SetOrderField(const std::string& Value);
+  // Field ("" for key order) and direction at once, settling a record being edited first.
+  void SetViewOrder(const std::string& Field, bool Descending);
 
   // Public operations: each passes straight to the engine without testing Active. On a closed
   // data set the questions answer as the engine does while closed (IsEmpty true, RecordCount 0,
@@ -195,6 +204,7 @@ class TQorFileDataSet : public TComponent {
   TQorFileDbSchemaFileStr FSchemaFileName;
   bool FActive = false;
   bool FDataReadOnly = false;
+  std::string FOrderField;  // what the next activation orders by; the engine's order while open
   std::unique_ptr<TDbMethods> FDBMethods;
 };
 

@@ -72,6 +72,11 @@ void TGridCell::PaintTitle() {
   const int Y = Height() / 2 - H / 2;
   C->Brush()->SetStyle(bsClear);
   C->TextOut(AlignedX(FColumn->TitleAlign(), Width(), W), Y, Title);
+  // The column that orders the view shows which way, at the title's right end.
+  if (const int Order = Grid() != nullptr ? Grid()->ColumnOrder(FColumn) : 0; Order != 0) {
+    const std::string Arrow = Order == 1 ? "\u25B2" : "\u25BC";
+    C->TextOut(Width() - C->TextWidth(Arrow) - TextInset, Y, Arrow);
+  }
   C->Brush()->SetStyle(bsSolid);
 }
 

@@ -30,7 +30,12 @@ TColumnItem* TGridCell::SizedColumnAt(int X) const {
 
 bool TGridCell::TitleMouseDown(TMouseButton Button, TShiftState Shift, int X) {
   TColumnItem* Sized = Button == mbLeft ? SizedColumnAt(X) : nullptr;
-  if (Sized == nullptr) return false;
+  if (Sized == nullptr) {
+    // A click on the title itself orders the view by the column (the double click's second
+    // press changes nothing more).
+    if (Button == mbLeft && (Shift & ssDouble) == 0 && Grid() != nullptr) Grid()->TitleClicked(FColumn);
+    return false;
+  }
   if ((Shift & ssDouble) != 0) {
     Sized->SetColumnWidth(Sized->ShownTextWidth());
     return true;

@@ -6,6 +6,7 @@
 
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
+#include "dataset/QorFileDataSet.h"
 #include "grid/GridAccessibleTable.h"
 #include "grid/GridCell.h"
 #include "grid/GridEditors.h"
@@ -304,6 +305,37 @@ bool TQorFileDBGrid::RowDiffersFromRecord(int Row) {
     if (!(Engine->GetFieldValue(Column->DataField()) == TEngineValue(Cell->CellText()))) return true;
   }
   return false;
+}
+
+void TQorFileDBGrid::TitleClicked(TColumnItem* Column) {
+  TQorFileDataSet* DataSet = FDataSource != nullptr ? FDataSource->DataSet() : nullptr;
+  if (Column == nullptr || IsBlank(Column->DataField()) || DataSet == nullptr || !DataSet->Active()) return;
+  if (!FieldOrderOf(DataSet->Engine())) return;
+  try {
+    switch (ColumnOrder(Column)) {
+      case 0:
+        if (DataSet->OrderField().empty()) FKeyOrderDesc = DataSet->OrderByDesc();
+        DataSet->SetViewOrder(Column->DataField(), false);
+        break;
+      case 1:
+        DataSet->SetViewOrder(Column->DataField(), true);
+        break;
+      default:
+        DataSet->SetViewOrder("", FKeyOrderDesc);
+        break;
+    }
+  } catch (const EAbort&) {
+    // The person stayed with the record being edited: the order stays as it was.
+  }
+  for (int I = 0; I < FColumns->Count(); ++I)
+    if (TGridCell* Title = FColumns->GetColumn(I)->TitleCell()) Title->Invalidate();
+}
+
+int TQorFileDBGrid::ColumnOrder(const TColumnItem* Column) const {
+  TQorFileDataSet* DataSet = FDataSource != nullptr ? FDataSource->DataSet() : nullptr;
+  if (Column == nullptr || IsBlank(Column->DataField()) || DataSet == nullptr || !DataSet->Active()) return 0;
+  if (!SameText(DataSet->OrderField(), Column->DataField())) return 0;
+  return DataSet->OrderByDesc() ? 2 : 1;
 }
 
 void TQorFileDBGrid::ScrollToLeftEdge() {

@@ -167,6 +167,14 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   bool RowDiffersFromRecord(int Row);
   // Scrolls so that the first column stands at FLeftMargin again.
   void ScrollToLeftEdge();
+  // A click on Column's title (not on a border): orders the view by the column's field,
+  // ascending; a second click on the same title orders it descending, and a third returns to key
+  // order in the direction it had before a title ordered it. A record being edited or inserted is
+  // settled first (the save question); the current record stays current and in view. Nothing
+  // happens for a column without a field, a closed data set or an engine without field orders.
+  void TitleClicked(TColumnItem* Column);
+  // How the view is ordered by Column's field: 0 not by it, 1 ascending, 2 descending.
+  int ColumnOrder(const TColumnItem* Column) const;
   // Asks the next redraw to place the window by CurrentAtTop or CurrentAtBottom, not by the record.
   void MarkEdgeMove();
   // Fires OnGridPopUpMenuClick with Sender and, when Sender is a menu item, its caption; nothing
@@ -237,6 +245,8 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
  private:
   // The engine behind DataSource and its data set, or nullptr when a link is missing.
   IFileDataSet* BoundEngine() const;
+  // The key order's direction when a title first ordered the view, for the third click.
+  bool FKeyOrderDesc = false;
   void DeleteAllColumns();
   void BuildColumnsFromFields(IFileDataSet& Engine);
   // The record window's steps.

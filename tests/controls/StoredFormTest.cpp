@@ -137,7 +137,7 @@ TEST(PublishedProperties, EachClassPublishesItsOwnPropertiesInOrder) {
     return Names;
   };
   EXPECT_EQ(Own(TQorFileDataSet::StaticClass()),
-            "Active,AccessFile,AccessUser,SchemaFileName,DataReadOnly,FilterCommand,DBMethods,OrderByDesc");
+            "Active,AccessFile,AccessUser,SchemaFileName,DataReadOnly,FilterCommand,DBMethods,OrderByDesc,OrderField");
   EXPECT_EQ(Own(TQorFileDataSource::StaticClass()), "DataSet");
   EXPECT_EQ(Own(TQorFileDBEdit::StaticClass()),
             "DataSource,DataField,OnBeforeSetData,OnAfterSetData,OnBeforeGetData,OnAfterGetData");

@@ -209,6 +209,81 @@ TEST_F(DemoGridDrivingTest, DraggingATitleBorderResizesTheColumnAndADoubleClickF
   EXPECT_EQ(Company->ColumnWidth(), Fit + 30);
 }
 
+// A title orders the view by its column: ascending, then descending, then back to key order; the
+// current record stays current and shown, a changed record is asked about first, and the stored
+// form keeps the order.
+TEST_F(DemoGridDrivingTest, ATitleClickOrdersByItsColumnASecondReversesItAndAThirdReturnsToKeyOrder) {
+  Start();
+  Import();
+  ClickCell(1, 4);
+  const std::string Current = EngineKey();
+  auto ClickTitle = [&](int Col) {
+    QWidget* T = Title(Col);
+    QTest::mouseClick(T, Qt::LeftButton, Qt::NoModifier, QPoint(T->width() / 2, T->height() / 2));
+  };
+  auto Shown = [&](int Col) {
+    std::vector<std::string> V;
+    for (int R = 0; R < Grid()->GetRowCount(); ++R) V.push_back(Grid()->Columns()->GetCell(Col, R)->CellText());
+    return V;
+  };
+  auto ExpectCurrentShownBlue = [&] {
+    EXPECT_EQ(EngineKey(), Current) << "the current record stays current";
+    const int Row = Grid()->FindRecordRow(Form->TbMain->RecNo());
+    ASSERT_GE(Row, 0) << "and in view";
+    EXPECT_EQ(Grid()->Columns()->GetCell(0, Row)->CellText(), Current);
+    EXPECT_EQ(BackgroundOf(Grid(), 2, Row), Rgb(Grid()->RecordFocusColor()));
+  };
+
+  ClickTitle(1);
+  EXPECT_EQ(Form->TbMain->OrderField(), "Company");
+  EXPECT_FALSE(Form->TbMain->OrderByDesc());
+  EXPECT_EQ(Grid()->ColumnOrder(Grid()->Columns()->GetColumn(1)), 1);
+  std::vector<std::string> Names = Shown(1);
+  EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end())) << ::testing::PrintToString(Names);
+  ExpectCurrentShownBlue();
+  Form->TbMain->Engine()->First();
+  Names = Shown(1);
+  std::vector<std::string> All;
+  for (const auto& N : Numbers) All.push_back(Stored(N, "Company"));
+  std::sort(All.begin(), All.end());
+  EXPECT_EQ(Names, std::vector<std::string>(All.begin(), All.begin() + static_cast<long>(Names.size())))
+      << "the first window holds the first companies";
+  EXPECT_NE(WriteRootComponent(Form.get()).find("OrderField = 'Company'"), std::string::npos)
+      << "the stored form keeps it";
+  Form->TbMain->SetActive(false);
+  EXPECT_EQ(Form->TbMain->OrderField(), "Company") << "kept while closed";
+  Form->TbMain->SetActive(true);
+  EXPECT_EQ(Form->TbMain->OrderField(), "Company") << "and applied when the table opens again";
+  EXPECT_EQ(Shown(1), Names);
+
+  // The second click reverses the order.
+  ClickTitle(1);
+  EXPECT_TRUE(Form->TbMain->OrderByDesc());
+  EXPECT_EQ(Grid()->ColumnOrder(Grid()->Columns()->GetColumn(1)), 2);
+  Names = Shown(1);
+  EXPECT_TRUE(std::is_sorted(Names.rbegin(), Names.rend())) << ::testing::PrintToString(Names);
+
+  // A changed record is asked about before the order changes; "Cancel" keeps the order and the edit.
+  ClickCell(3, 2);
+  Type("QQ");
+  ASSERT_EQ(State(), "Edit");
+  Dialogs->Answers.push_back(mrCancel);
+  ClickTitle(1);
+  EXPECT_EQ(Dialogs->Trace(), "Confirmation:資料已經被修改!! 是否要儲存 ??");
+  EXPECT_EQ(State(), "Edit");
+  EXPECT_TRUE(Form->TbMain->OrderByDesc()) << "the order stays while the person keeps editing";
+  Dialogs->Answers.push_back(mrNo);
+  ClickTitle(1);
+  EXPECT_EQ(State(), "Browse");
+
+  // The third click returns to key order, ascending as before the titles ordered the view.
+  EXPECT_EQ(Form->TbMain->OrderField(), "");
+  EXPECT_FALSE(Form->TbMain->OrderByDesc());
+  EXPECT_EQ(Grid()->ColumnOrder(Grid()->Columns()->GetColumn(1)), 0);
+  std::vector<std::string> Keys = Shown(0);
+  EXPECT_TRUE(std::is_sorted(Keys.begin(), Keys.end(), [](auto& A, auto& B) { return AsNumber(A) < AsNumber(B); }));
+}
+
 TEST_F(DemoGridDrivingTest, TabWalksTheRowAndLeavesTheGridAndTheFocusFrameShowsOnEveryBackground) {
   Start();
   Import();
