@@ -15,31 +15,13 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/SysUtils.h"
+#include "platform/toolkit/Utf8.h"
 
 namespace qf {
 
 namespace {
 const char* const ChangedByOtherUser = "要修改的這筆資料已經被其他使用者修改過了!!\n\r準備更新目前最新資料!!";
 
-std::string Utf8Of(char32_t C) {
-  std::string S;
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
-  return S;
-}
 }  // namespace
 
 // The question is asked on the grid's current cell, which holds the editor and what was typed.

@@ -8,32 +8,14 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "platform/toolkit/Utf8.h"
+
 namespace qf {
 
 namespace {
 
 // Case mappings exist only below this code point.
 constexpr char32_t CasedLimit = 0x20000;
-
-std::string Utf8Of(char32_t C) {
-  std::string S;
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
-  return S;
-}
 
 // The next character of Text at I (moved past it).
 char32_t NextChar(std::string_view Text, size_t& I) {

@@ -1,5 +1,6 @@
 #include "platform/toolkit/FormSyntax.h"
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/Utf8.h"
 
 #include <limits>
 
@@ -44,24 +45,6 @@ size_t Utf8SequenceLength(const std::string& S, size_t I) {
   static constexpr uint32_t MinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
   if (Cp < MinForLength[Len] || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) return 0;
   return Len;
-}
-
-void AppendUtf8(std::string& Out, uint32_t Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
 }
 
 enum class TTokenKind { Ident, Integer, String, Symbol, EndOfText };
@@ -191,7 +174,7 @@ class TLexer {
           if (Cp > 0x10FFFF) Fail("character code too large");
         }
         if (Cp >= 0xD800 && Cp <= 0xDFFF) Fail("character code " + IntToStr(Cp) + " is not a character");
-        AppendUtf8(Out, Cp);
+        Out += Utf8Of(static_cast<char32_t>(Cp));
       } else {
         break;
       }
