@@ -34,6 +34,19 @@ std::string TGridAccessibleTable::ColumnTitle(int Col) const {
   return Column != nullptr ? Column->Title() : std::string();
 }
 
+TSortOrder TGridAccessibleTable::ColumnSortOrder(int Col) const {
+  const TColumnItem* Column =
+      Col >= 0 && Col < TableColumnCount() ? FGrid->Columns()->GetColumn(Col) : nullptr;
+  switch (FGrid->ColumnOrder(Column)) {
+    case 1:
+      return soAscending;
+    case 2:
+      return soDescending;
+    default:
+      return soNone;
+  }
+}
+
 std::string TGridAccessibleTable::RowDescription(int Row) const {
   if (FGrid->ShowsInsertRow() && Row == FGrid->ViewRecordCount()) return Tr("new record");
   return Tr("record %1 of %2", {Grouped(Row + 1), Grouped(FGrid->ViewRecordCount())});

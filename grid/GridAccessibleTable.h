@@ -26,6 +26,8 @@ class TGridAccessibleTable : public TAccessibleTable {
   int TableRowCount() const override;
   int TableColumnCount() const override;
   std::string ColumnTitle(int Col) const override;
+  // The order of the view by the column's field (a title click or the data set's OrderField).
+  TSortOrder ColumnSortOrder(int Col) const override;
   std::string RowDescription(int Row) const override;
   int ShownRowCount() const override;
   int ShownRow(int Slot) const override;

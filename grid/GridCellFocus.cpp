@@ -18,7 +18,11 @@ namespace qf {
 namespace {
 const char* const SaveQuestion = "資料已經被修改!! 是否要儲存 ??";
 
-bool ParentShown(const TQorFileDBGrid& Grid) { return Grid.Parent() != nullptr && Grid.Parent()->Visible(); }
+// A placed editor takes the focus on a shown form, unless a search moved the record and the
+// person goes on typing into the search edit.
+bool EditorTakesFocus(const TQorFileDBGrid& Grid) {
+  return Grid.Parent() != nullptr && Grid.Parent()->Visible() && !Grid.SearchKeepsFocus();
+}
 
 void FocusEditor(TWinControl& Editor) {
   if (Editor.CanFocus()) Editor.SetFocus();
@@ -92,7 +96,7 @@ void TGridCell::PlaceEditors() {
       if (Edit->Parent() == this) EditorEdited();
     };
     Edit->SetAlign(alClient);
-    if (ParentShown(*G)) FocusEditor(*Edit);
+    if (EditorTakesFocus(*G)) FocusEditor(*Edit);
   };
 
   switch (FColumn->EditStyle()) {
@@ -117,7 +121,7 @@ void TGridCell::PlaceEditors() {
         FColumn->CellPickListInit(FColumn);
       else
         Combo->Items()->AddStrings(*FColumn->PickList());
-      if (ParentShown(*G)) FocusEditor(*Combo);
+      if (EditorTakesFocus(*G)) FocusEditor(*Combo);
       break;
     }
     case CES_Ellipsis:
@@ -128,7 +132,7 @@ void TGridCell::PlaceEditors() {
       Ellipsis->OnClick = [this, Ellipsis](TObject* Sender) {
         if (Ellipsis->Parent() == this) EllipsisClick(Sender);
       };
-      if (ParentShown(*G)) FocusEditor(*Ellipsis);
+      if (EditorTakesFocus(*G)) FocusEditor(*Ellipsis);
       PlaceEdit();
       break;
   }

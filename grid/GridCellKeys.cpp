@@ -41,6 +41,12 @@ void TGridCell::KeyDown(uint16_t& Key, TShiftState Shift) {
     G->SelectNextOutside((Shift & ssShift) == 0);
     return;
   }
+  // Ctrl+F (and F3) search the column; typing into a cell would start an edit instead.
+  if ((Key == 'F' && (Shift & ssCtrl) != 0) || (Key == VK_F3 && Shift == 0)) {
+    Key = 0;
+    G->StartSearch();
+    return;
+  }
   {
     TComponentWatch Self(this);
     Application->ProcessMessages();

@@ -22,6 +22,11 @@ enum TTitleAlignType : uint8_t { TA_Left, TA_Center, TA_Right };
 // Where the text stands in a column's data cells.
 enum TColumnAlignType : uint8_t { CA_Left, CA_Center, CA_Right };
 
+// What a search of the grid's column by the start of its values came to: a record was found (and
+// made current), nothing in the view matches, or the grid cannot search now (no column with a
+// field, a closed data set, or an engine that does not order by fields).
+enum TGridFindResult : uint8_t { gfFound, gfNotFound, gfCannotSearch };
+
 // The name table of TColumnEditStyle, as stored forms write it.
 const TEnumInfo& ColumnEditStyleInfo();
 // The name table of TTitleAlignType, as stored forms write it.

@@ -61,6 +61,8 @@ const TClassInfo& TQorFileDBGrid::StaticClass() {
         GridColourProperty("KeyFieldColor", &C::KeyFieldColor, &C::SetKeyFieldColor),
         ComponentProperty<C, TPopupMenu>("PopUpMenu", &C::PopUpMenu, &C::SetPopUpMenu),
         EventProperty<C>("OnGridPopUpMenuClick", &C::OnGridPopUpMenuClick),
+        ComponentProperty<C, TEdit>("SearchEdit", &C::SearchEdit, &C::SetSearchEdit),
+        ComponentProperty<C, TLabel>("SearchStatus", &C::SearchStatus, &C::SetSearchStatus),
     };
     I.CreateComponent = [](TComponent* AOwner) { return new TQorFileDBGrid(AOwner); };
     return I;
@@ -110,6 +112,8 @@ TQorFileDBGrid::~TQorFileDBGrid() {
   FInplaceComboBox = nullptr;
   delete FEllipsisButton;
   FEllipsisButton = nullptr;
+  delete FOwnSearchEdit;
+  FOwnSearchEdit = nullptr;
   FColumns.reset();
 }
 
@@ -405,6 +409,9 @@ void TQorFileDBGrid::Notification(TComponent* AComponent, TOperation Operation) 
   TScrollingWinControl::Notification(AComponent, Operation);
   if (Operation != opRemove || AComponent == nullptr) return;
   if (AComponent == FDataSource) FDataSource = nullptr;
+  if (AComponent == FSearchEdit) FSearchEdit = nullptr;
+  if (AComponent == FSearchStatus) FSearchStatus = nullptr;
+  if (AComponent == FOwnSearchEdit) FOwnSearchEdit = nullptr;
   if (AComponent == FPopUpMenu) {
     FPopUpMenu = nullptr;
     FInplaceEdit->SetPopupMenu(nullptr);

@@ -175,6 +175,36 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
   void TitleClicked(TColumnItem* Column);
   // How the view is ordered by Column's field: 0 not by it, 1 ascending, 2 descending.
   int ColumnOrder(const TColumnItem* Column) const;
+  // Searching (GridSearch.cpp). The search looks in the current cell's column (without a current
+  // cell, the first column with a field) for the first record, in the view's order and filter,
+  // whose field starts with Text, letter case ignored in every script; FindNext starts after the
+  // current record and goes round to the top after the last. On a match the record becomes
+  // current in that column, in the row the current cell stood in, as far as the view's ends allow
+  // (a record being edited or inserted is settled first with the save question); on none nothing
+  // moves. An empty Text finds nothing and moves nothing.
+  TGridFindResult FindInColumn(const std::string& Text, bool FindNext);
+  // Ctrl+F in a cell: starts a search. The focus goes to SearchEdit (its text selected), which
+  // from then on searches as it is typed into; Enter and F3 there find the next match, Escape
+  // ends the search. Without a SearchEdit the grid shows a search edit of its own over its lower
+  // right corner, hidden again when the search ends.
+  void StartSearch();
+  // Ends the search: the grid's own search edit is hidden, and the focus goes back to the
+  // current cell.
+  void EndSearch();
+  // The edit the form gives the grid for searching, or nullptr for the grid's own; not owned,
+  // cleared when it goes. The grid takes its OnChange and OnKeyDown.
+  TEdit* SearchEdit() const { return FSearchEdit; }
+  void SetSearchEdit(TEdit* Value);
+  // The label that tells the outcome of a search, shown only while it has something to say (that
+  // nothing matches), or nullptr for none; not owned, cleared when it goes. The grid's own search
+  // edit carries the outcome in its name for assistive technology and as its hint.
+  TLabel* SearchStatus() const { return FSearchStatus; }
+  void SetSearchStatus(TLabel* Value);
+  // The grid's own search edit, once a search without SearchEdit made it; owned by the grid.
+  TEdit* OwnSearchEdit() const { return FOwnSearchEdit; }
+  // True while a search moves the record: the cell's editor is placed without taking the focus,
+  // which stays in the search edit.
+  bool SearchKeepsFocus() const { return FSearchKeepsFocus; }
   // Asks the next redraw to place the window by CurrentAtTop or CurrentAtBottom, not by the record.
   void MarkEdgeMove();
   // Fires OnGridPopUpMenuClick with Sender and, when Sender is a menu item, its caption; nothing
@@ -245,6 +275,18 @@ class TQorFileDBGrid : public TScrollingWinControl, public IDataSourceGrid, publ
  private:
   // The engine behind DataSource and its data set, or nullptr when a link is missing.
   IFileDataSet* BoundEngine() const;
+  // The search's edit (SearchEdit or the grid's own) and its handlers.
+  TEdit* ActiveSearchEdit() const { return FSearchEdit != nullptr ? FSearchEdit : FOwnSearchEdit; }
+  void BindSearchEdit(TEdit& Edit);
+  void SearchTextChanged();
+  void ShowSearchOutcome(TGridFindResult Result, const std::string& Text);
+  TColumnItem* SearchColumn() const;
+  TEdit* FSearchEdit = nullptr;
+  TLabel* FSearchStatus = nullptr;
+  TEdit* FOwnSearchEdit = nullptr;
+  bool FSearchKeepsFocus = false;
+  bool FSearching = false;        // a search is running (typing queued behind it waits)
+  bool FSearchTextWaits = false;  // the text changed while a search ran: search again after it
   // The key order's direction when a title first ordered the view, for the third click.
   bool FKeyOrderDesc = false;
   void DeleteAllColumns();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/toolkit/Accessible_p.h"
+#include "platform/toolkit/Messages.h"
 
 namespace qf {
 
@@ -40,6 +41,7 @@ struct TTableState {
   int CurrentSlot = -1;
   int CurrentColumn = -1;
   int CurrentRow = -1;
+  std::vector<TSortOrder> Sorts;  // each column's sort order, as its header tells it
 };
 
 namespace {
@@ -48,6 +50,18 @@ class TTableCellAccessible;
 
 // The slot of the column headers, and of a stand-in for a row outside the window.
 constexpr int HeaderSlot = -1;
+
+// What a column's header says of the rows' order by it.
+QString SortDescription(TSortOrder Order) {
+  switch (Order) {
+    case soAscending:
+      return ToQString(Tr("sorted ascending"));
+    case soDescending:
+      return ToQString(Tr("sorted descending"));
+    default:
+      return QString();
+  }
+}
 constexpr int StandInSlot = -2;
 
 const TAccessibleTable* TableOf(QWidget* TableWidget) {
@@ -71,6 +85,7 @@ TTableState StateOf(const TAccessibleTable& T) {
     std::vector<std::string>& Row = S.Texts.emplace_back();
     for (int Col = 0; Col < S.Columns; ++Col) Row.push_back(T.ShownCellText(Slot, Col));
   }
+  for (int Col = 0; Col < S.Columns; ++Col) S.Sorts.push_back(T.ColumnSortOrder(Col));
   if (T.CurrentCell(S.CurrentSlot, S.CurrentColumn)) {
     S.CurrentRow = T.ShownRow(S.CurrentSlot);
   } else {
@@ -257,8 +272,9 @@ class TTableCellAccessible : public QAccessibleInterface,
         if (Slot == HeaderSlot) return ToQString(Tab->ColumnTitle(Col));
         return CellText();
       case QAccessible::Description: {
+        if (Slot == HeaderSlot) return SortDescription(Tab->ColumnSortOrder(Col));
         const int Row = rowIndex();
-        return Slot != HeaderSlot && Row >= 0 ? ToQString(Tab->RowDescription(Row)) : QString();
+        return Row >= 0 ? ToQString(Tab->RowDescription(Row)) : QString();
       }
       default:
         return QString();
@@ -482,6 +498,14 @@ void ReportTableChanges(QWidget* W, THostLink* L) {
         }
       }
     }
+  // A header whose column now orders the rows otherwise (a title clicked, an order set by code).
+  if (New.Columns == Old.Columns && New.Sorts != Old.Sorts)
+    for (int C = 0; C < New.Columns; ++C)
+      if (C >= static_cast<int>(Old.Sorts.size()) || New.Sorts[C] != Old.Sorts[C])
+        if (QAccessibleInterface* Header = Table->CellAtSlot(HeaderSlot, C)) {
+          QAccessibleEvent E(Header, QAccessible::DescriptionChanged);
+          ReportAccessible(E);
+        }
   if (New.CurrentRow != Old.CurrentRow) ReportSelectionWithin(Table);
   const bool CurrentMoved = New.CurrentSlot != Old.CurrentSlot || New.CurrentColumn != Old.CurrentColumn ||
                             New.CurrentRow != Old.CurrentRow;

@@ -23,6 +23,9 @@ namespace qf {
 
 class TControl;
 
+// How a table's rows are ordered by one of its columns, told on that column's header.
+enum TSortOrder { soNone, soAscending, soDescending };
+
 // The table a control presents to assistive technology (see the file notes).
 class TAccessibleTable {
  public:
@@ -41,6 +44,9 @@ class TAccessibleTable {
   virtual int ShownRowCount() const = 0;
   // The table row that Slot shows, or -1 when it shows none.
   virtual int ShownRow(int Slot) const = 0;
+  // How the rows are ordered by column Col: its header describes itself as sorted ascending or
+  // descending (soNone: nothing is said).
+  virtual TSortOrder ColumnSortOrder([[maybe_unused]] int Col) const { return soNone; }
   // The text the cell shows.
   virtual std::string ShownCellText(int Slot, int Col) const = 0;
   // The cell's place in the control's client coordinates (Slot -1: the column's header).

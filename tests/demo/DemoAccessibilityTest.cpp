@@ -101,10 +101,13 @@ TEST_F(DemoAccessibilityTest, TheBottomPanelReadsInTabOrderWithTheKeyLinkedToIts
   QAccessibleInterface* Panel = QAccessible::queryAccessibleInterface(WidgetOf(Form->Panel1));
   ASSERT_NE(Panel, nullptr);
   std::vector<std::string> Names;
-  for (int I = 0; I < Panel->childCount(); ++I) Names.push_back(Read(Panel->child(I)));
-  // The navigator comes first in the form's tab order, then the key edit; the labels stand where
-  // the layout puts them, the key's label just before it.
-  EXPECT_EQ(Names, (std::vector<std::string>{"Navigator", "Record Count : ", Total(), "CustNo", "CustNo"}));
+  for (int I = 0; I < Panel->childCount(); ++I)
+    if (!Panel->child(I)->state().invisible) Names.push_back(Read(Panel->child(I)));
+  // The navigator comes first in the form's tab order, then the key edit and the search box; the
+  // labels stand where the layout puts them, each edit's label just before it (the search's
+  // outcome is hidden while it has nothing to say).
+  EXPECT_EQ(Names, (std::vector<std::string>{"Navigator", "Record Count : ", Total(), "CustNo", "CustNo", "搜尋 :",
+                                             "搜尋 :"}));
   EXPECT_EQ(Panel->child(0)->object(), WidgetOf(Form->QorFileDBNavigator1));
 
   QAccessibleInterface* Key = QAccessible::queryAccessibleInterface(WidgetOf(Form->QorFileDBEdit1));

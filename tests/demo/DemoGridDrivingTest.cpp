@@ -2,6 +2,7 @@
 // beside the rows (on a million records), column widths by dragging the title borders, a focus
 // frame that shows on every background, Tab through the row and out of the grid, and Escape that
 // undoes typing before it cancels the record.
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -365,4 +366,140 @@ TEST_F(DemoGridDrivingTest, EscapePutsBackTheTextThenCancelsTheRecord) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(State(), "Browse");
   EXPECT_EQ(Count(), Before);
+}
+
+// Ctrl+F searches the current cell's column by the start of its values, in the view's order and
+// letter case ignored: each key moves to the first match, Enter and F3 to the next (round to the
+// top after the last), a text nothing starts with says so and stays, Escape gives the focus back
+// to the current cell; a changed record is asked about before the search leaves it. The column
+// headers tell assistive technology how the view is ordered.
+TEST_F(DemoGridDrivingTest, CtrlFFindsByTheStartOfTheColumnsValuesInTheViewsOrder) {
+  Start();
+  Import();
+  // The companies in key order, read once before any search moves the engine.
+  std::vector<std::pair<std::string, std::string>> Companies;  // (CustNo, Company)
+  for (const std::string& N : SortedNumbers()) Companies.emplace_back(N, Stored(N, "Company"));
+  ClickNavigator(nbFirst);
+  const auto Lower = [](std::string S) {
+    for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return S;
+  };
+  // The keys, in the given order of the view, whose company starts with Prefix.
+  const auto Matches = [&](const std::vector<std::pair<std::string, std::string>>& View, const std::string& Prefix) {
+    std::vector<std::string> R;
+    for (const auto& [Key, Company] : View)
+      if (Lower(Company).rfind(Lower(Prefix), 0) == 0) R.push_back(Key);
+    return R;
+  };
+  auto* SearchEdit = dynamic_cast<TEdit*>(Form->FindComponent("EdSearch"));
+  auto* Status = dynamic_cast<TLabel*>(Form->FindComponent("LbSearchStatus"));
+  ASSERT_NE(SearchEdit, nullptr);
+  ASSERT_NE(Status, nullptr);
+  ASSERT_EQ(Grid()->SearchEdit(), SearchEdit) << "the stored form links the demo's search box";
+
+  ClickCell(1, 0);
+  QTest::keyClick(Focused(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(Focused(), WidgetOf(SearchEdit)) << "Ctrl+F puts the focus in the search box";
+  struct Step {
+    const char* Keys;      // typed into the search box (Enter / F3 as a key of their own)
+    Qt::Key Key;           // Qt::Key_unknown: none
+    const char* Text;      // the search text afterwards
+    int Match;             // which match is current afterwards (0: the first)
+  };
+  // Two companies start with "C" in the sample (Copperleaf Bakery and one more at least).
+  const std::vector<std::string> C = Matches(Companies, "c");
+  ASSERT_GE(C.size(), 2u) << "the sample has two companies starting with C";
+  const std::vector<std::string> Co = Matches(Companies, "co");
+  ASSERT_FALSE(Co.empty());
+  QTest::keyClicks(Focused(), "c");
+  EXPECT_EQ(EngineKey(), C[0]) << "the first company starting with c, in key order";
+  EXPECT_EQ(Focused(), WidgetOf(SearchEdit)) << "the typing stays in the search box";
+  QTest::keyClicks(Focused(), "O");
+  EXPECT_EQ(EngineKey(), Co[0]) << "each key extends the match, letter case ignored";
+  QTest::keyClick(Focused(), Qt::Key_Backspace);
+  EXPECT_EQ(EngineKey(), C[0]);
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  EXPECT_EQ(EngineKey(), C[1]) << "Enter goes on to the next match";
+  for (size_t I = 2; I < C.size(); ++I) QTest::keyClick(Focused(), Qt::Key_F3);
+  QTest::keyClick(Focused(), Qt::Key_F3);
+  EXPECT_EQ(EngineKey(), C[0]) << "after the last match, from the top again";
+  EXPECT_EQ(Status->Caption(), "");
+  const int Row = Grid()->FindRecordRow(Form->TbMain->RecNo());
+  ASSERT_GE(Row, 0) << "the match is in view";
+  EXPECT_EQ(Grid()->CurrentCell(), Cell(1, Row)) << "and current in the searched column";
+
+  QTest::keyClicks(Focused(), "zzq");
+  EXPECT_EQ(EngineKey(), C[0]) << "nothing matches: nothing moves";
+  EXPECT_EQ(Status->Caption(), "Nothing in " + Grid()->Columns()->GetColumn(1)->Title() + " starts with \"czzq\"");
+  EXPECT_TRUE(Status->Visible());
+  QTest::keyClick(Focused(), Qt::Key_Escape);
+  EXPECT_EQ(FocusedCell(), Grid()->CurrentCell()) << "Escape gives the focus back to the current cell";
+  EXPECT_FALSE(Status->Visible());
+
+  // In the column that orders the view, the search follows that order.
+  QWidget* T = Title(1);
+  QTest::mouseClick(T, Qt::LeftButton, Qt::NoModifier, QPoint(T->width() / 2, T->height() / 2));
+  ASSERT_EQ(Form->TbMain->OrderField(), "Company");
+  QAccessibleInterface* Header = QAccessible::queryAccessibleInterface(T);
+  ASSERT_NE(Header, nullptr);
+  EXPECT_EQ(Header->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(Header->text(QAccessible::Description).toStdString(), "sorted ascending");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Title(2))->text(QAccessible::Description).toStdString(), "")
+      << "a column that does not order the view says nothing of it";
+  std::vector<std::pair<std::string, std::string>> ByCompany = Companies;
+  std::stable_sort(ByCompany.begin(), ByCompany.end(), [](auto& A, auto& B) { return A.second < B.second; });
+  SearchEdit->SetText("");
+  ClickCell(1, 3);
+  QTest::keyClick(Focused(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(Focused(), "C");
+  EXPECT_EQ(EngineKey(), Matches(ByCompany, "c")[0]) << "the first C company in company order";
+  QTest::keyClick(Focused(), Qt::Key_Escape);
+  QTest::mouseClick(T, Qt::LeftButton, Qt::NoModifier, QPoint(T->width() / 2, T->height() / 2));
+  EXPECT_EQ(Header->text(QAccessible::Description).toStdString(), "sorted descending");
+
+  // A changed record is asked about before the search leaves it; "No" drops the change.
+  const int EditRow = Grid()->CurrentCell()->Row() == 0 ? 1 : 0;
+  const std::string Edited = Text(0, EditRow);
+  const std::string Company = Text(1, EditRow);
+  ClickCell(1, EditRow);
+  Type("QQ");
+  ASSERT_EQ(State(), "Edit");
+  QTest::keyClick(Focused(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(Focused(), WidgetOf(SearchEdit));
+  Dialogs->Answers.push_back(mrNo);
+  SearchEdit->SetText("");
+  QTest::keyClicks(Focused(), "co");
+  EXPECT_EQ(Dialogs->Trace(), "Confirmation:資料已經被修改!! 是否要儲存 ??");
+  EXPECT_EQ(State(), "Browse");
+  EXPECT_NE(EngineKey(), Edited);
+  EXPECT_EQ(EngineKey(), Matches(ByCompany, "co").back()) << "the first Co company in descending order";
+  EXPECT_EQ(Stored(Edited, "Company"), Company) << "the change was dropped as answered";
+}
+
+// A grid that the form gives no search box shows one of its own over its lower right corner for
+// Ctrl+F, named for assistive technology after the column it searches and after the outcome.
+TEST_F(DemoGridDrivingTest, WithoutASearchBoxCtrlFShowsTheGridsOwn) {
+  Start();
+  Import();
+  Grid()->SetSearchEdit(nullptr);
+  Grid()->SetSearchStatus(nullptr);
+  ClickCell(1, 2);
+  QTest::keyClick(Focused(), Qt::Key_F, Qt::ControlModifier);
+  TEdit* Own = Grid()->OwnSearchEdit();
+  ASSERT_NE(Own, nullptr);
+  EXPECT_TRUE(Own->Visible());
+  ASSERT_EQ(Focused(), WidgetOf(Own));
+  const std::string Title = Grid()->Columns()->GetColumn(1)->Title();
+  QAccessibleInterface* I = QAccessible::queryAccessibleInterface(WidgetOf(Own));
+  ASSERT_NE(I, nullptr);
+  EXPECT_EQ(I->text(QAccessible::Name).toStdString(), "Find in " + Title);
+  QTest::keyClicks(Focused(), "cop");
+  EXPECT_EQ(Form->TbMain->Engine()->GetFieldValue("Company").ToString().substr(0, 3), "Cop");
+  QTest::keyClicks(Focused(), "zz");
+  EXPECT_EQ(I->text(QAccessible::Name).toStdString(),
+            "Find in " + Title + ": Nothing in " + Title + " starts with \"copzz\"");
+  EXPECT_EQ(Form->TbMain->Engine()->GetFieldValue("Company").ToString().substr(0, 3), "Cop") << "and stays";
+  QTest::keyClick(Focused(), Qt::Key_Escape);
+  EXPECT_FALSE(Own->Visible());
+  EXPECT_EQ(FocusedCell(), Grid()->CurrentCell());
 }

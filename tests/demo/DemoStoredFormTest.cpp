@@ -394,5 +394,5 @@ TEST_F(DemoStoredFormTest, ComponentsStandInTheirStoredOrder) {
   EXPECT_EQ(Order.str(),
             "QorFileDBGrid1 GroupBox1 Label3 Label4 Label7 Label5 Label6 Edit1 Edit2 Button3 Button4 Button1 "
             "Button2 Edit3 Button5 RadioGroup1 Panel1 Lb_30073719 Label1 Label2 QorFileDBNavigator1 "
-            "QorFileDBEdit1 TbMain dsMain Table1");
+            "QorFileDBEdit1 LbSearch EdSearch LbSearchStatus TbMain dsMain Table1");
 }

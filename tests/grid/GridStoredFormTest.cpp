@@ -189,7 +189,7 @@ TEST(GridPublishedProperties, EachClassPublishesItsOwnPropertiesInOrder) {
   };
   EXPECT_EQ(Own(TQorFileDBGrid::StaticClass()),
             "Align,Font,Color,TabStop,TabOrder,DataSource,Columns,IsReadOnly,RecordFocusColor,KeyFieldColor,"
-            "PopUpMenu,OnGridPopUpMenuClick");
+            "PopUpMenu,OnGridPopUpMenuClick,SearchEdit,SearchStatus");
   EXPECT_EQ(Own(TColumnItem::StaticClass()),
             "ImeName,ColumnWidth,ColumnAlign,ColumnColor,UseColumnColor,Title,TitleAlign,TitleColor,EditStyle,"
             "PickList,DataField,CellBtnPressed,CellComboBoxSelected,CellGetValue,CellPickListInit");
