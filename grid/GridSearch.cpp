@@ -203,9 +203,9 @@ void TQorFileDBGrid::ShowSearchOutcome(TGridFindResult Result, const std::string
   const std::string Title = Column != nullptr ? Column->Title() : std::string();
   std::string Message;
   if (Result == gfNotFound && !Text.empty())
-    Message = Tr("Nothing in %1 starts with \"%2\"", {Title, Text});
+    Message = Tr("Nothing matches");
   else if (Result == gfCannotSearch)
-    Message = Tr("This table cannot be searched now");
+    Message = Tr("Cannot search now");
   if (FSearchStatus != nullptr) {
     FSearchStatus->SetCaption(Message);
     FSearchStatus->SetVisible(!Message.empty());

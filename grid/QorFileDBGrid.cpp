@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "controls/EngineProgressWindow.h"
 #include "controls/QorFileDataSource.h"
 #include "dataset/EngineState.h"
 #include "dataset/QorFileDataSet.h"
@@ -315,6 +316,8 @@ void TQorFileDBGrid::TitleClicked(TColumnItem* Column) {
   TQorFileDataSet* DataSet = FDataSource != nullptr ? FDataSource->DataSet() : nullptr;
   if (Column == nullptr || IsBlank(Column->DataField()) || DataSet == nullptr || !DataSet->Active()) return;
   if (!FieldOrderOf(DataSet->Engine())) return;
+  // The first order by a field on a big table makes its index, which takes a while.
+  TEngineProgressWindow Progress;
   try {
     switch (ColumnOrder(Column)) {
       case 0:

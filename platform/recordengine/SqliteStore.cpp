@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <random>
 #include <unordered_map>
 
+#include "engine/EngineProgress.h"
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/KeyCodec.h"
 #include "platform/toolkit/SysUtils.h"
@@ -327,17 +329,68 @@ bool TSqliteStore::ReadRow(int64_t Rid, const TRowVisitor& Visit) {
   return true;
 }
 
+namespace {
+
+// Making an index reads every record once and then writes it into the index: SQLite runs about
+// ten of its virtual machine's steps per record for the two together, evenly over the time the
+// work takes, so the steps counted tell how far it has come.
+constexpr int StepsPerRecord = 10;
+constexpr int StepsPerReport = 1 << 14;
+
+struct TIndexProgress {
+  TEngineProgress Progress;
+  int64_t Steps = 0;
+};
+
+int ReportIndexProgress(void* Context) {
+  auto* P = static_cast<TIndexProgress*>(Context);
+  P->Steps += StepsPerReport;
+  // Never "done" before it is: the last report comes after the statement.
+  P->Progress.Done = std::min(P->Progress.Total - 1, P->Steps / StepsPerRecord);
+  ReportEngineProgress(P->Progress);
+  return 0;
+}
+
+}  // namespace
+
 void TSqliteStore::MakeFieldIndex(int Field) {
   const auto F = static_cast<size_t>(Field);
   if (FFieldIndexMade.size() <= F) FFieldIndexMade.resize(FSchema.Fields.size(), false);
   if (FFieldIndexMade[F]) return;
+  const std::string Index = "qf_ord_" + FSchema.TableName + "__" + FSchema.Fields[F].Name;
+  TIndexProgress Progress;
+  const bool Told = EngineProgressWanted() && !IndexExists(Index);
+  if (Told) {
+    Progress.Progress.Field = FSchema.Fields[F].Name;
+    Progress.Progress.Records = RecordCountHint();
+    Progress.Progress.Total = std::max<int64_t>(1, Progress.Progress.Records);
+    ReportEngineProgress(Progress.Progress);
+    sqlite3_progress_handler(FDb->Handle(), StepsPerReport, ReportIndexProgress, &Progress);
+  }
+  struct TEnd {
+    sqlite3* Db;
+    bool Told;
+    ~TEnd() {
+      if (Told) sqlite3_progress_handler(Db, 0, nullptr, nullptr);
+    }
+  } End{FDb->Handle(), Told};
   try {
-    FDb->Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier("qf_ord_" + FSchema.TableName + "__" + FSchema.Fields[F].Name) +
-              " ON " + QuoteIdentifier(FSchema.TableName) + " (" + QuoteIdentifier(FSchema.Fields[F].Name) + ", qf_key)");
+    FDb->Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(Index) + " ON " + QuoteIdentifier(FSchema.TableName) +
+              " (" + QuoteIdentifier(FSchema.Fields[F].Name) + ", qf_key)");
     FFieldIndexMade[F] = true;
   } catch (const EEngineError&) {
     // A read-only file, or another program writing: SQLite sorts without the index this time.
   }
+  if (Told) {
+    Progress.Progress.Done = Progress.Progress.Total;
+    ReportEngineProgress(Progress.Progress);
+  }
+}
+
+bool TSqliteStore::IndexExists(const std::string& Name) {
+  TSqliteStatement Q(*FDb, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  Q.BindText(1, Name);
+  return Q.Step();
 }
 
 void TSqliteStore::ReadFieldOrder(int Field, const std::function<void(int64_t)>& Each) {

@@ -70,8 +70,10 @@ class TSqliteStore final : public TRecordStore {
   bool ReadLog(int64_t Position, std::vector<TLogEntry>& Out, int64_t& NewPosition);
   void FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey, bool HasOldKey);
   int64_t ExistingVersion(int64_t Rid);
-  // Makes the index of a field order once per store (the file keeps it).
+  // Makes the index of a field order once per store (the file keeps it), telling the engine's
+  // progress handler while a new one is made.
   void MakeFieldIndex(int Field);
+  bool IndexExists(const std::string& Name);
 
   const TSchema& FSchema;
   std::unique_ptr<TSqliteDb> FDb;

@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <algorithm>
+#include <memory>
 
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
@@ -114,6 +117,38 @@ class TPlatformDialogService : public IDialogService {
       if (M.Qt == Chosen && (Buttons & MsgDlgButton(M.Btn)) != 0) return M.Result;
     return (Buttons & MsgDlgButton(mbCancel)) != 0 ? mrCancel : mrNone;
   }
+
+  void Progress(const std::string& Text, int Percent) override {
+    if (Percent < 0) {
+      FProgress.reset();
+      return;
+    }
+    EnsureQtApplication();
+    if (!FProgress) {
+      QWidget* Asking = AskingWindow();
+      FProgress = std::make_unique<QProgressDialog>(Asking);
+      FProgress->setWindowModality(Qt::ApplicationModal);
+      FProgress->setWindowTitle(ToQString(Application->Title()));
+      FProgress->setCancelButton(nullptr);
+      FProgress->setMinimumDuration(0);
+      FProgress->setRange(0, 100);
+      FProgress->setMinimumWidth(360);
+      FProgress->setLabelText(ToQString(Text));
+      FProgress->show();
+      if (Asking != nullptr) {
+        QRect Frame = FProgress->frameGeometry();
+        Frame.moveCenter(Asking->frameGeometry().center());
+        FProgress->move(Frame.topLeft());
+      }
+    }
+    FProgress->setLabelText(ToQString(Text));
+    FProgress->setValue(std::clamp(Percent, 0, 100));
+    // The window is shown and repainted; the person's input waits until the work is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> FProgress;
 };
 
 std::unique_ptr<IDialogService>& Current() {
@@ -207,5 +242,7 @@ void ShowErrorDialog(const std::string& Msg, const std::string& Caption) {
   R.Flags = MB_OK | MB_ICONSTOP;
   ShowRequest(R);
 }
+
+void ShowProgress(const std::string& Text, int Percent) { DialogService().Progress(Text, Percent); }
 
 }  // namespace qf

@@ -87,6 +87,9 @@ class IDialogService {
   virtual ~IDialogService() = default;
   // Shows the dialog modally and returns the modal result of the button chosen.
   virtual int Show(const TDialogRequest& Request) = 0;
+  // Shows (or updates) the progress window of ShowProgress: Text above a bar at Percent; a
+  // Percent below 0 closes it. The default shows nothing.
+  virtual void Progress([[maybe_unused]] const std::string& Text, [[maybe_unused]] int Percent) {}
 };
 
 // Installs Service (nullptr: the default platform service) and returns the one it replaces.
@@ -135,6 +138,12 @@ void ShowMessage(const std::string& Msg);
 // The error dialog used by Application->ShowException: Msg with the error icon and OK, under
 // Caption.
 void ShowErrorDialog(const std::string& Msg, const std::string& Caption);
+
+// Shows Text above a bar at Percent (0 to 100) in a window centred on the one the person works
+// in, modal while it is shown, and paints it at once: for work that runs on the program's own
+// thread and calls this between its steps. The person's input waits meanwhile; what a program does
+// on its own (Application->AtRest) waits too. A Percent below 0 closes the window.
+void ShowProgress(const std::string& Text, int Percent);
 
 // The standard title of a dialog of the type in the user's language ("Error" reads 錯誤 in
 // Traditional Chinese); empty for mtCustom.

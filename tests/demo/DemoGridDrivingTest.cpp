@@ -430,7 +430,7 @@ TEST_F(DemoGridDrivingTest, CtrlFFindsByTheStartOfTheColumnsValuesInTheViewsOrde
 
   QTest::keyClicks(Focused(), "zzq");
   EXPECT_EQ(EngineKey(), C[0]) << "nothing matches: nothing moves";
-  EXPECT_EQ(Status->Caption(), "Nothing in " + Grid()->Columns()->GetColumn(1)->Title() + " starts with \"czzq\"");
+  EXPECT_EQ(Status->Caption(), "Nothing matches");
   EXPECT_TRUE(Status->Visible());
   QTest::keyClick(Focused(), Qt::Key_Escape);
   EXPECT_EQ(FocusedCell(), Grid()->CurrentCell()) << "Escape gives the focus back to the current cell";
@@ -497,7 +497,7 @@ TEST_F(DemoGridDrivingTest, WithoutASearchBoxCtrlFShowsTheGridsOwn) {
   EXPECT_EQ(Form->TbMain->Engine()->GetFieldValue("Company").ToString().substr(0, 3), "Cop");
   QTest::keyClicks(Focused(), "zz");
   EXPECT_EQ(I->text(QAccessible::Name).toStdString(),
-            "Find in " + Title + ": Nothing in " + Title + " starts with \"copzz\"");
+            "Find in " + Title + ": Nothing matches");
   EXPECT_EQ(Form->TbMain->Engine()->GetFieldValue("Company").ToString().substr(0, 3), "Cop") << "and stays";
   QTest::keyClick(Focused(), Qt::Key_Escape);
   EXPECT_FALSE(Own->Visible());

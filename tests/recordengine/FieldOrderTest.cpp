@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "engine/EngineProgress.h"
 #include "tests/recordengine/StorageFixture.h"
 
 using namespace qf;
@@ -308,4 +309,31 @@ TEST_F(FieldOrderFile, TheIndexOfAFieldIsMadeOnceAndKeptInTheFile) {
   EXPECT_EQ(Column(*E), "1,2");
   EXPECT_EQ(FieldOrderOf(E.Get())->FindPrefix("City", "x", 1), 0);
   EXPECT_EQ(IndexNames(), "qf_ord_customer__City,qf_ord_customer__Company");
+}
+
+// Making a field's index tells the program's progress handler how far it has come, from 0 to all
+// the records, and only the first time: the file keeps the index.
+TEST_P(FieldOrder, MakingAFieldsIndexTellsItsProgressOnce) {
+  if (GetParam() != TStorage::Sqlite) GTEST_SKIP() << "the server makes its index without telling progress";
+  auto A = OpenEngine("A");
+  for (int I = 1; I <= 3000; ++I) Add(*A, std::to_string(I), "c" + std::to_string(I % 97));
+  std::vector<TEngineProgress> Told;
+  const TEngineProgressHandler Before =
+      SetEngineProgressHandler([&](const TEngineProgress& P) { Told.push_back(P); });
+  OrderOf(*A)->SetViewOrder("City", false);
+  ASSERT_GE(Told.size(), 3u) << "the start, at least one step, and the end";
+  EXPECT_EQ(Told.front().Done, 0);
+  for (size_t I = 1; I < Told.size(); ++I) EXPECT_LE(Told[I - 1].Done, Told[I].Done);
+  for (const TEngineProgress& P : Told) {
+    EXPECT_EQ(P.Field, "City");
+    EXPECT_EQ(P.Records, 3000);
+    EXPECT_EQ(P.Total, 3000);
+  }
+  EXPECT_EQ(Told.back().Done, 3000);
+  EXPECT_LT(Told[Told.size() - 2].Done, 3000) << "done only when it is";
+  Told.clear();
+  auto B = OpenEngine("B");
+  OrderOf(*B)->SetViewOrder("City", true);
+  EXPECT_TRUE(Told.empty()) << "the index was kept";
+  SetEngineProgressHandler(Before);
 }
