@@ -175,3 +175,61 @@ TEST_F(DemoLiveWindowTest, ABurstOfPostsIsShownAFewTimesASecondAndTheProgramStay
   std::cout << "[ burst    ] " << Posts << " posts in " << Seconds << " s shown by " << Redraws
             << " redraws; the longest wait for the event loop was " << Longest << " ms\n";
 }
+
+// In a view ordered by the company, another program's post, rename and delete take their places in
+// that order, and a record inserted here goes to its place when posted and stays current.
+TEST_F(DemoLiveWindowTest, InAnOrderedViewChangesTakeTheirPlacesInThatOrder) {
+  ImportSample();
+  std::vector<std::pair<std::string, std::string>> ByCompany;  // (Company, CustNo), in company order
+  for (const std::string& N : Sorted) ByCompany.emplace_back(Stored(N, "Company"), N);
+  std::sort(ByCompany.begin(), ByCompany.end(),
+            [](auto& A, auto& B) { return A.first != B.first ? A.first < B.first : AsNumber(A.second) < AsNumber(B.second); });
+  ClickNavigator(nbFirst);
+  QWidget* T = WidgetOf(Grid()->Columns()->GetColumn(1)->TitleCell());
+  QTest::mouseClick(T, Qt::LeftButton, Qt::NoModifier, QPoint(T->width() / 2, T->height() / 2));
+  ASSERT_EQ(Form->TbMain->OrderField(), "Company");
+  ClickNavigator(nbFirst);
+  const auto Companies = [&] {
+    std::string S;
+    for (int R = 0; R < Grid()->GetRowCount(); ++R) S += (R ? "|" : "") + Text(1, R);
+    return S;
+  };
+  const auto Expected = [&] {
+    std::string S;
+    for (size_t I = 0; I < ByCompany.size() && I < 10; ++I) S += (I ? "|" : "") + ByCompany[I].first;
+    return S;
+  };
+  ASSERT_EQ(Companies(), Expected());
+
+  // Another program's post between the second and third company shows in the third row.
+  const std::string Between = ByCompany[1].first + "!";
+  ASSERT_LT(Between, ByCompany[2].first);
+  Clerk({"post", "1", QString::fromStdString(Between)});
+  ByCompany.insert(ByCompany.begin() + 2, {Between, "1"});
+  EXPECT_GE(Until([&] { return Companies() == Expected(); }), 0) << Companies();
+  EXPECT_EQ(Text(0, 2), "1");
+  EXPECT_EQ(Shown(), ByCompany[0].second) << "the current record stays current";
+
+  // Its rename to the end of the order takes it out of the window; the rest moves up.
+  Clerk({"edit", "1", "~ last of all"});
+  ByCompany.erase(ByCompany.begin() + 2);
+  ByCompany.emplace_back("~ last of all", "1");
+  EXPECT_GE(Until([&] { return Companies() == Expected(); }), 0) << Companies();
+
+  // A record inserted here goes to its place in the order when posted, and is current there.
+  ClickNavigator(nbAdd);
+  ASSERT_EQ(State(), "Insert");
+  ClickCell(0, 0);
+  Type("2");
+  QTest::keyClick(EditWidget(), Qt::Key_Tab);
+  Type(ByCompany[3].first.c_str());
+  Type(" too");
+  ClickNavigator(nbSave);
+  ASSERT_EQ(State(), "Browse");
+  EXPECT_EQ(Shown(), "2") << "the posted record is current";
+  EXPECT_EQ(Form->TbMain->RecNo(), 5) << "in its place in the company order";
+  const int Row = Grid()->FindRecordRow(5);
+  ASSERT_GE(Row, 0) << "and in view";
+  EXPECT_EQ(Text(1, Row), ByCompany[3].first + " too");
+  ExpectCurrentRow(Row);
+}
