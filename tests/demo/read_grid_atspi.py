@@ -8,6 +8,7 @@ Prints what it reads. With --check it also compares with what a person sees in a
 holds RECORDS customers and exits 1 on a difference (0 when everything reads as expected, 77 when
 the demo cannot be found on the bus).
 """
+import subprocess
 import sys
 import time
 
@@ -111,6 +112,22 @@ def main():
     print("after Last:", last)
     expect("selected after Last", last["selected"], [(check or 0) - 1])
     expect("showing", last["showing"] < last["cells"], True)
+
+    # A click on the company title orders the view by it: its header says so, the others do not.
+    def header(name):
+        kids = [grid.getChildAtIndex(i) for i in range(grid.childCount)]
+        return next((k for k in kids if k.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER and k.name == name), None)
+
+    company = header("公司名稱")
+    expect("company header before a click", company.description if company else None, "")
+    if company is not None:
+        box = company.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "1"], check=False)
+        got = wait_for(lambda: header("公司名稱").description, "sorted ascending")
+        print("company header after a click:", repr(got))
+        expect("company header after a click", got, "sorted ascending")
+        expect("key header after the click", header("客戶編號").description, "")
 
     # The horizontal bar moved to its end, as a reader's value change does.
     bars = []
