@@ -47,7 +47,7 @@ void CheckFieldText(const TFieldDef& Def, const std::string& Text) {
                           {Shorten(Text), Def.Name, std::to_string(Chars), std::to_string(Def.Size)}));
 }
 
-std::string TRecordEngine::KeyText(const std::string& Key) const {
+std::string TRecordEngine::KeyText(std::string_view Key) const {
   // A key may hold thousands of characters; a message quotes no more than its first MaxQuoted.
   constexpr size_t MaxQuoted = 64;
   std::string Text;

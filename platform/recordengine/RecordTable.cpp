@@ -35,7 +35,7 @@ void TRecordTable::Reserve(size_t N) {
   AdviseHuge(FRecords.data(), FRecords.capacity() * sizeof(TRecord));
 }
 
-uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
+uint32_t TRecordTable::Add(int64_t Rid, std::string_view Key) {
   uint32_t Slot;
   if (!FFree.empty()) {
     Slot = FFree.back();
@@ -48,7 +48,7 @@ uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
   R.Rid = Rid;
   if (Rid > FMaxRid) FMaxRid = Rid;
   R.Version = 0;
-  R.Key = std::move(Key);
+  R.Key = Key;
   R.Fields = nullptr;
   return Slot;
 }
@@ -57,7 +57,7 @@ void TRecordTable::Remove(uint32_t Slot) {
   TRecord& R = FRecords[Slot];
   R.Rid = 0;
   R.Version = 0;
-  std::string().swap(R.Key);
+  R.Key.Clear();
   R.Fields = nullptr;
   FFree.push_back(Slot);
 }
