@@ -218,7 +218,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   TRecord& R = FRecords[Slot];
   const bool WasCursor = FView.HasCursor() && FView.CursorSlot() == Slot;
   const bool WasLoaded = R.Loaded();
-  const int64_t OldVersion = R.Version;
+  const int64_t OldVersion = R.Version();
   const char* OldFields = R.Fields;
   std::string NewKey;
   const bool Found = FStore->ReadRow(R.Rid, [&](const TStoredRow& Row) {
@@ -230,23 +230,21 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
     FRecords.Remove(Slot);
     return true;
   }
-  bool ValuesChanged = WasLoaded && R.Version != OldVersion;
+  bool ValuesChanged = WasLoaded && R.Version() != OldVersion;
   // In a field order a record whose values were read after another user changed them, or that
   // was never read and has changed since the view was last brought up to date, stands where its
   // old values put it.
   if (FOrderField >= 0)
-    ValuesChanged |= FReadAhead.erase(Slot) > 0 || (!WasLoaded && R.Version > FSyncPosition);
+    ValuesChanged |= FReadAhead.erase(Slot) > 0 || (!WasLoaded && R.Version() > FSyncPosition);
   if (NewKey == R.Key && !ValuesChanged) return false;
   bool WasShown;
   {
     // In a field order the record is found by the values it was placed by, which it had before.
     const char* NewFields = R.Fields;
-    const int64_t NewVersion = R.Version;
     if (FOrderField >= 0) R.Fields = OldFields;
     WasShown = FView.Find(FView.Visible(), Slot) >= 0;
     FView.Remove(Slot);
     R.Fields = NewFields;
-    R.Version = NewVersion;
   }
   if (NewKey != R.Key) {
     const int64_t Other = FView.FindKey(NewKey);

@@ -106,13 +106,20 @@ class TKeyBytes {
 
 struct TRecord {
   int64_t Rid = 0;
-  // The version the fields were read at; 0 while they are not read; -1 when the store no longer
-  // had the record when they were to be read.
-  int64_t Version = 0;
   TKeyBytes Key;
-  const char* Fields = nullptr;  // packed: per field a LEB128 length, then the bytes (in the arena)
+  // Packed (in the arena): per field a LEB128 length, then the bytes; the version they were read
+  // at stands in the 8 bytes before. 32 bytes a record in all.
+  const char* Fields = nullptr;
 
   bool Loaded() const { return Fields != nullptr; }
+  // The version the fields were read at; 0 while they are not read; -1 when the store no longer
+  // had the record when they were to be read.
+  int64_t Version() const {
+    if (Fields == nullptr) return 0;
+    int64_t V;
+    std::memcpy(&V, Fields - sizeof V, sizeof V);
+    return V;
+  }
 };
 
 class TRecordTable {
@@ -130,8 +137,9 @@ class TRecordTable {
   // it is: it spares looking for an id that no record can hold, such as a new record's.
   int64_t MaxRid() const { return FMaxRid; }
 
-  // Copies Values into the arena as one packed block.
-  const char* Pack(const std::vector<std::string_view>& Values);
+  // Copies Values into the arena as one packed block read at Version; the result is a TRecord's
+  // Fields.
+  const char* Pack(const std::vector<std::string_view>& Values, int64_t Version);
   static std::string_view Field(const char* Packed, size_t Index);
   static std::vector<std::string> Unpack(const char* Packed, size_t Count);
 
