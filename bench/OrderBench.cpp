@@ -19,8 +19,8 @@
 // From ten million records on the lines end in _10m; sort_switch_first is left out there (the
 // indexes are made once, in a folder QF_BENCH_DATA keeps, see BenchData.h), and a
 // QSortFilterProxyModel over every row does not fit in memory: sort_switch_qt_10m is estimated
-// from the same model over the first million rows, its time and memory scaled to ten million
-// (time as n log n), and printed as a comment.
+// from the same model over the first 100,000 rows, its time and memory scaled to ten million
+// (time as n log n), and printed as a comment; the peer of find_prefix counts for 12 keys only.
 // Timed switches take the median of three runs; progress goes to standard error.
 #include <malloc.h>
 #include <sqlite3.h>
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
     Db.open();
     QSqlTableModel Model(nullptr, Db);
     Model.setTable("customer");
-    // At ten million rows only the first million, to scale from.
-    if (Huge) Model.setFilter("rowid <= 1000000");
+    // At ten million rows only the first hundred thousand, to scale from.
+    if (Huge) Model.setFilter("rowid <= 100000");
     malloc_trim(0);
     const long Before = ResidentKb();
     const auto LoadStart = TClock::now();
@@ -254,8 +254,9 @@ int main(int argc, char** argv) {
     auto S = TClock::now();
     for (const std::string& P : Typed) Misses += O->FindPrefix(Field, P, 1) == 0;
     const double Ours = MsSince(S) / static_cast<double>(Typed.size());
-    // The peer counts through the table for each key: its first 30 companies are enough.
-    const size_t PeerKeys = std::min<size_t>(Typed.size(), 30 * 6);
+    // The peer counts through the table for each key: its first 30 companies are enough (at ten
+    // million records, where a key counts through millions of records, the first 2).
+    const size_t PeerKeys = std::min<size_t>(Typed.size(), (Huge ? 2 : 30) * 6);
     S = TClock::now();
     for (size_t I = 0; I < PeerKeys; ++I) Misses += PeerFind(Peer, Field, Typed[I]) == 0;
     const double PeerMs = MsSince(S) / static_cast<double>(PeerKeys);
