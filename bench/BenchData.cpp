@@ -1,8 +1,11 @@
 #include "bench/BenchData.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -54,6 +57,17 @@ void WritePeer(const std::string& File, int64_t Records) {
   sqlite3_close(Db);
 }
 
+TBenchData DataIn(const std::string& Folder, int64_t Records) {
+  TBenchData D;
+  D.Folder = Folder;
+  D.SchemaFile = Folder + "/customer.SFD";
+  D.OurFile = Folder + "/customer.sqlite";
+  D.PeerFile = Folder + "/peer.sqlite";
+  D.Keys.reserve(static_cast<size_t>(Records));
+  for (int64_t I = 0; I < Records; ++I) D.Keys.push_back(std::to_string(10000000 + 50 * I));
+  return D;
+}
+
 }  // namespace
 
 const std::vector<std::string>& CustomerFields() {
@@ -94,11 +108,7 @@ void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& F, int 
 }
 
 TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
-  TBenchData D;
-  D.Folder = Folder;
-  D.SchemaFile = Folder + "/customer.SFD";
-  D.OurFile = Folder + "/customer.sqlite";
-  D.PeerFile = Folder + "/peer.sqlite";
+  TBenchData D = DataIn(Folder, Records);
   {
     std::ofstream Out(D.SchemaFile);
     Out << "table customer\n";
@@ -124,9 +134,41 @@ TBenchData CreateBenchData(const std::string& Folder, int64_t Records) {
     sqlite3_close(Db);
   }
   WritePeer(D.PeerFile, Records);
-  D.Keys.reserve(static_cast<size_t>(Records));
-  for (int64_t I = 0; I < Records; ++I) D.Keys.push_back(std::to_string(10000000 + 50 * I));
   return D;
+}
+
+TBenchFolder::TBenchFolder(int64_t Records) {
+  namespace fs = std::filesystem;
+  const char* Keep = std::getenv("QF_BENCH_DATA");
+  if (Keep != nullptr && *Keep != '\0') {
+    FKept = true;
+    const fs::path Marker = fs::path(Keep) / "records";
+    std::ifstream In(Marker);
+    int64_t Made = -1;
+    if (In >> Made && Made == Records) {
+      std::fprintf(stderr, "reading the %lld records kept in %s\n", static_cast<long long>(Records), Keep);
+      FData = DataIn(Keep, Records);
+      return;
+    }
+    fs::remove_all(Keep);
+    fs::create_directories(Keep);
+    std::fprintf(stderr, "generating %lld records in %s (kept) ...\n", static_cast<long long>(Records), Keep);
+    FData = CreateBenchData(Keep, Records);
+    std::ofstream(Marker) << Records << "\n";
+    return;
+  }
+  std::string Folder = (fs::temp_directory_path() / "qf_bench_XXXXXX").string();
+  if (mkdtemp(Folder.data()) == nullptr) throw std::runtime_error("no temporary folder for the benchmark");
+  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
+  FData = CreateBenchData(Folder, Records);
+}
+
+TBenchFolder::~TBenchFolder() {
+  if (!FKept && std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(FData.Folder);
+}
+
+std::string BenchName(const char* Name, int64_t Records) {
+  return std::string(Name) + (Records >= 10000000 ? "_10m" : "_1m");
 }
 
 TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::vector<std::string>&)>& PeerInsert,

@@ -30,6 +30,29 @@ void MakeCustomer(int64_t I, std::vector<std::string>& Fields);
 void MakeNewCustomer(int64_t I, uint32_t Seed, std::vector<std::string>& Fields, int Slot = 25);
 TBenchData CreateBenchData(const std::string& Folder, int64_t Records);
 
+// The data a benchmark runs on: generated in a new temporary folder, removed again by
+// TBenchFolder's destructor, or, when QF_BENCH_DATA names a folder, generated there once and kept:
+// a later run on the same record count reads it again (ten million records take minutes to make).
+// A kept folder is the benchmark's own: what a run changed in it (a field's index) the benchmark
+// puts back itself.
+class TBenchFolder {
+ public:
+  explicit TBenchFolder(int64_t Records);
+  ~TBenchFolder();
+  TBenchFolder(const TBenchFolder&) = delete;
+  TBenchFolder& operator=(const TBenchFolder&) = delete;
+  const TBenchData& Data() const { return FData; }
+  bool Kept() const { return FKept; }
+
+ private:
+  TBenchData FData;
+  bool FKept = false;
+};
+
+// The name of a benchmark line for the record count: "open_1m", or "open_10m" from ten million
+// records on.
+std::string BenchName(const char* Name, int64_t Records);
+
 // post_10k: QF_BENCH_POSTS (default 10,000) new customers, at keys spread over the table, posted
 // through the engine (Insert, the 13 fields, Post) and through PeerInsert, in four alternating
 // blocks so that both sides meet the same table sizes. Gives the milliseconds of ours and the peer.

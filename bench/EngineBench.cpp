@@ -4,6 +4,10 @@
 //   BENCH <name> ours_ms=<a> peer_ms=<b> ratio=<a/b>
 //   BENCH rss_1m ours_mb=<peak resident MB with the table open and every record read>
 //                peer_mb=<size of the SQLite file> ratio=<a/b>
+// From ten million records on the lines end in _10m and only open_10m, window_10m and rss_10m run
+// (rss_10m: resident MB with the table open and one window read, as a person first sees it; every
+// record read would take several times the file). QF_BENCH_DATA=<folder> keeps the generated data
+// there for the next run (see BenchData.h).
 // Timed workloads take the median of three runs, except post_10k, which alternates ours and the
 // peer in four blocks so disk noise falls on both (QF_BENCH_POSTS sets another number of posts).
 // Progress goes to standard error.
@@ -69,21 +73,26 @@ long StatusKb(const char* Field) {
 }
 
 // Runs in a fresh process so nothing of the benchmark's own data counts.
-int RssChild(const std::string& Schema) {
+int RssChild(const std::string& Schema, bool Scan) {
   CoInitialize();
   RegisterRecordEngine();
   TBenchData D;
   D.SchemaFile = Schema;
   auto E = OpenOurs(D);
   const long AfterOpen = StatusKb("VmRSS:");
-  ScanAll(*E);
+  if (Scan) {
+    ScanAll(*E);
+  } else {
+    E->GotoRecNo(E->GetRecordCount().ToInteger() / 2);
+    for (int I = 0; I < 10; ++I, E->StepNext()) ReadRecord(*E);
+  }
   std::printf("%ld %ld\n", AfterOpen, StatusKb("VmHWM:"));
   return 0;
 }
 
-void MeasureRss(const TBenchData& D) {
-  const std::string Command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --rss-child '" +
-                              D.SchemaFile + "'";
+void MeasureRss(const TBenchData& D, bool Scan, const std::string& Name) {
+  const std::string Command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " +
+                              (Scan ? "--rss-child" : "--rss-open-child") + " '" + D.SchemaFile + "'";
   FILE* Out = popen(Command.c_str(), "r");
   long AfterOpen = 0, Peak = 0;
   if (Out == nullptr || std::fscanf(Out, "%ld %ld", &AfterOpen, &Peak) != 2) {
@@ -95,21 +104,49 @@ void MeasureRss(const TBenchData& D) {
   const double FileMb = static_cast<double>(std::filesystem::file_size(D.OurFile)) / (1024.0 * 1024.0);
   const double PeakMb = static_cast<double>(Peak) / 1024.0;
   std::printf("# resident after Open, before any field is read: %.1f MB\n", static_cast<double>(AfterOpen) / 1024.0);
-  std::printf("BENCH rss_1m ours_mb=%.1f peer_mb=%.1f ratio=%.3f\n", PeakMb, FileMb, PeakMb / FileMb);
+  std::printf("BENCH %s ours_mb=%.1f peer_mb=%.1f ratio=%.3f\n", Name.c_str(), PeakMb, FileMb, PeakMb / FileMb);
   std::fflush(stdout);
+}
+
+// A thousand windows of 10 records at random places: a jump, nine steps back, ten records read.
+void TimeWindows(const TBenchData& D, int64_t Records, std::mt19937& Rng, const std::string& Name) {
+  std::vector<int32_t> Windows(1000);
+  for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
+  const double WindowOurs = Median3([&] {
+    auto E = OpenOurs(D);
+    size_t Bytes = 0;
+    const auto T = TClock::now();
+    for (int32_t P : Windows) {
+      E->GotoRecNo(P);
+      for (int I = 0; I < 9; ++I) E->StepPrior();
+      for (int I = 0; I < 10; ++I) {
+        Bytes += ReadRecord(*E);
+        E->StepNext();
+      }
+    }
+    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
+  });
+  const double WindowPeer = Median3([&] {
+    TPeer Peer(D.PeerFile);
+    const auto T = TClock::now();
+    for (int32_t P : Windows) Peer.Window(D.Keys[static_cast<size_t>(P - 10)]);
+    return MsSince(T);
+  });
+  Print(Name.c_str(), WindowOurs, WindowPeer);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2], true);
+  if (argc == 3 && std::string(argv[1]) == "--rss-open-child") return RssChild(argv[2], false);
   const int64_t Records = bench::RecordCount(argc, argv, 20);
   if (Records == 0) return 2;
-  std::string Folder = (std::filesystem::temp_directory_path() / "qf_bench_XXXXXX").string();
-  if (mkdtemp(Folder.data()) == nullptr) return 1;
+  const bool Huge = Records >= 10000000;
+  auto Name = [Records](const char* Base) { return BenchName(Base, Records); };
 
-  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
-  const TBenchData D = CreateBenchData(Folder, Records);
+  const TBenchFolder Data(Records);
+  const TBenchData& D = Data.Data();
   std::printf("# records: %lld; our file %.1f MB, peer file %.1f MB\n", static_cast<long long>(Records),
               static_cast<double>(std::filesystem::file_size(D.OurFile)) / 1048576.0,
               static_cast<double>(std::filesystem::file_size(D.PeerFile)) / 1048576.0);
@@ -117,7 +154,7 @@ int main(int argc, char** argv) {
   RegisterRecordEngine();
   std::mt19937 Rng(2024);
 
-  MeasureRss(D);
+  MeasureRss(D, !Huge, Name("rss"));
 
   {  // warm the operating system's cache for both files
     OpenOurs(D);
@@ -136,7 +173,11 @@ int main(int argc, char** argv) {
     TPeer(D.PeerFile).ReadKeys(false);
     return MsSince(T);
   });
-  Print("open_1m", OpenOursMs, OpenPeerMs);
+  Print(Name("open").c_str(), OpenOursMs, OpenPeerMs);
+  if (Huge) {
+    TimeWindows(D, Records, Rng, Name("window"));
+    return 0;
+  }
 
   {
     auto E = OpenOurs(D);
@@ -160,7 +201,7 @@ int main(int argc, char** argv) {
       return MsSince(T);
     });
     if (static_cast<size_t>(Ours) != Theirs) std::fprintf(stderr, "filter counts differ: %d vs %zu\n", Ours, Theirs);
-    Print("filter_1m", FilterOurs, FilterPeer);
+    Print(Name("filter").c_str(), FilterOurs, FilterPeer);
 
     const double DescOurs = Median3([&] {
       const auto T = TClock::now();
@@ -174,7 +215,7 @@ int main(int argc, char** argv) {
       Peer.ReadKeys(true);
       return MsSince(T);
     });
-    Print("order_desc_1m", DescOurs, DescPeer);
+    Print(Name("order_desc").c_str(), DescOurs, DescPeer);
   }
 
   const double ScanOurs = Median3([&] {
@@ -189,31 +230,9 @@ int main(int argc, char** argv) {
     Peer.Scan();
     return MsSince(T);
   });
-  Print("scan_1m", ScanOurs, ScanPeer);
+  Print(Name("scan").c_str(), ScanOurs, ScanPeer);
 
-  std::vector<int32_t> Windows(1000);
-  for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
-  const double WindowOurs = Median3([&] {
-    auto E = OpenOurs(D);
-    size_t Bytes = 0;
-    const auto T = TClock::now();
-    for (int32_t P : Windows) {
-      E->GotoRecNo(P);
-      for (int I = 0; I < 9; ++I) E->StepPrior();
-      for (int I = 0; I < 10; ++I) {
-        Bytes += ReadRecord(*E);
-        E->StepNext();
-      }
-    }
-    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
-  });
-  const double WindowPeer = Median3([&] {
-    TPeer Peer(D.PeerFile);
-    const auto T = TClock::now();
-    for (int32_t P : Windows) Peer.Window(D.Keys[static_cast<size_t>(P - 10)]);
-    return MsSince(T);
-  });
-  Print("window_1m", WindowOurs, WindowPeer);
+  TimeWindows(D, Records, Rng, Name("window"));
 
   {
     auto E = OpenOurs(D);
@@ -223,6 +242,5 @@ int main(int argc, char** argv) {
     Print("post_10k", Times.Ours, Times.Peer);
   }
 
-  if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
   return 0;
 }

@@ -22,12 +22,19 @@
 // grid_drag_1m: the thumb of the grid's record bar pressed and dragged through 10 places spread
 //   over the whole bar, each redrawn before the next, then let go; the peer is scrolled to the
 //   same top rows in turn (its model reading on to them, as it must to show them).
+// From ten million records on the peer is left out (its model reads every row up to the place it
+// shows, which ten million rows do not fit in memory for) and single moves of ours are timed,
+// each painted, from the first record: grid_last_10m (the navigator's Last), grid_ctrl_end_10m
+// (Ctrl+End in the current cell), grid_wheel_notch_10m (one wheel notch) and grid_drag_middle_10m
+// (the record bar's thumb pressed, dragged to the bar's middle, painted, and let go), printed as
+// BENCH <name> ours_ms=<a>. QF_BENCH_DATA=<folder> keeps the generated data (BenchData.h).
 // Both sides show the same rectangle: the same size, row height, header height and column widths.
 // Timed workloads take the median of three runs; the peer's model is selected anew before each.
 // Progress goes to standard error.
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -217,22 +224,87 @@ bool SameRows(const TOurs& Ours, const TPeerView& Peer, const char* Where, bool 
   return false;
 }
 
+
+// Single moves at ten million records, each from the first record and painted; the median of
+// three of each.
+int TimeSingleMoves(TOurs& Ours, int64_t Records) {
+  auto Start = [&] {
+    Ours.Nav->BtnFirstClick(nullptr);
+    PaintPending();
+  };
+  int Failures = 0;
+  auto Time = [&](const char* Name, const std::function<void()>& Move, const std::function<bool()>& Arrived) {
+    const double Ms = Median3([&] {
+      Start();
+      const auto T = TClock::now();
+      Move();
+      const double Took = MsSince(T);
+      if (!Arrived()) {
+        std::fprintf(stderr, "%s did not arrive: record %d\n", Name, Ours.DS->Engine()->GetRecNo().ToInteger());
+        ++Failures;
+      }
+      return Took;
+    });
+    std::printf("BENCH %s ours_ms=%.2f\n", BenchName(Name, Records).c_str(), Ms);
+    std::fflush(stdout);
+  };
+  const auto RecNo = [&] { return static_cast<int64_t>(Ours.DS->Engine()->GetRecNo().ToInteger()); };
+  Time("grid_last", [&] {
+    Ours.Nav->BtnLastClick(nullptr);
+    PaintPending();
+  }, [&] { return RecNo() == Records; });
+  Time("grid_ctrl_end", [&] {
+    QWidget* Cell = WidgetOf(Ours.Grid->Columns()->GetCell(1, std::max(0, Ours.CurrentRow())));
+    Cell->setFocus();
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(Cell, &Press);
+    PaintPending();
+  }, [&] { return RecNo() == Records; });
+  QWidget* Window = WidgetOf(Ours.Form.get());
+  QWidget* OverCell = WidgetOf(Ours.Grid->Columns()->GetCell(2, 5));
+  const QPoint At = OverCell->mapTo(Window, OverCell->rect().center());
+  Time("grid_wheel_notch", [&] {
+    TurnWheel(Window, At, -1);
+    PaintPending();
+  }, [&] { return RecNo() == 4; });
+  QScrollBar* Bar = WidgetOf(Ours.Grid)->findChild<QScrollBar*>("qf_dbar", Qt::FindDirectChildrenOnly);
+  if (Bar == nullptr || !Bar->isVisible()) {
+    std::fprintf(stderr, "the grid shows no record bar\n");
+    return 1;
+  }
+  Time("grid_drag_middle", [&] {
+    const QPoint From = ThumbOf(Bar);
+    const QPoint To(From.x(), Bar->height() / 2);
+    SendMouse(Bar, QEvent::MouseButtonPress, From, Qt::LeftButton);
+    SendMouse(Bar, QEvent::MouseMove, To, Qt::LeftButton);
+    PaintPending();
+    SendMouse(Bar, QEvent::MouseButtonRelease, To, Qt::NoButton);
+    PaintPending();
+  }, [&] { return std::abs(RecNo() - Records / 2) < Records / 20; });
+  return Failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int64_t Records = bench::RecordCount(argc, argv, 2000);
   if (Records == 0) return 2;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string Folder = (std::filesystem::temp_directory_path() / "qf_grid_bench_XXXXXX").string();
-  if (mkdtemp(Folder.data()) == nullptr) return 1;
-
-  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records), Folder.c_str());
-  const TBenchData D = CreateBenchData(Folder, Records);
+  const TBenchFolder Data(Records);
+  const TBenchData& D = Data.Data();
   std::printf("# records: %lld, %d steps\n", static_cast<long long>(Records), Steps);
   CoInitialize();
   RegisterRecordEngine();
   Application->Initialize(argc, argv);
   int Failures = 0;
+  if (Records >= 10000000) {
+    {
+      TOurs Ours(D);
+      Failures = TimeSingleMoves(Ours, Records);
+    }
+    Application->Finalize();
+    return Failures == 0 ? 0 : 1;
+  }
   {
     std::fprintf(stderr, "opening ours and the peer ...\n");
     TOurs Ours(D);
@@ -500,6 +572,5 @@ int main(int argc, char** argv) {
     Print("grid_drag_1m", DragOurs, DragPeer);
   }
   Application->Finalize();
-  if (std::getenv("QF_BENCH_KEEP") == nullptr) std::filesystem::remove_all(Folder);
   return Failures == 0 ? 0 : 1;
 }

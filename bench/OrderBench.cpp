@@ -16,6 +16,11 @@
 //                                 counting the records before the first LIKE match in the same order
 //   BENCH find_prefix_other_1m    the same on Zip (five digits: the first find many, the last few)
 //                                 while the view is ordered by Company
+// From ten million records on the lines end in _10m; sort_switch_first is left out there (the
+// indexes are made once, in a folder QF_BENCH_DATA keeps, see BenchData.h), and a
+// QSortFilterProxyModel over every row does not fit in memory: sort_switch_qt_10m is estimated
+// from the same model over the first 100,000 rows, its time and memory scaled to ten million
+// (time as n log n), and printed as a comment; the peer of find_prefix counts for 12 keys only.
 // Timed switches take the median of three runs; progress goes to standard error.
 #include <malloc.h>
 #include <sqlite3.h>
@@ -27,6 +32,7 @@
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,11 +124,10 @@ int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
   CoInitialize();
   RegisterRecordEngine();
-  std::string Folder = (std::filesystem::temp_directory_path() / "qf_order_bench_XXXXXX").string();
-  if (mkdtemp(Folder.data()) == nullptr) return 1;
-  std::fprintf(stderr, "generating %lld records in %s ...\n", static_cast<long long>(Records),
-               Folder.c_str());
-  const TBenchData D = CreateBenchData(Folder, Records);
+  const bool Huge = Records >= 10000000;
+  auto Name = [Records](const char* Base) { return BenchName(Base, Records); };
+  const TBenchFolder Data(Records);
+  const TBenchData& D = Data.Data();
 
   TComPtr<IFileDataSet> E = CoFileDataSet::Create();
   E->SetSchemaFileName(D.SchemaFile);
@@ -137,12 +142,14 @@ int main(int argc, char** argv) {
   ReadWindow(*E);
   const double OursFirst = MsSince(Start);
   Start = TClock::now();
-  sqlite3_exec(Peer, "CREATE INDEX peer_company ON customer (Company, CustNo)", nullptr, nullptr, nullptr);
+  sqlite3_exec(Peer, "CREATE INDEX IF NOT EXISTS peer_company ON customer (Company, CustNo)", nullptr, nullptr,
+               nullptr);
   PeerWindow(Peer, "Company");
-  Print("sort_switch_first_1m", OursFirst, MsSince(Start));
+  // Kept data hold the indexes of an earlier run already.
+  if (!Huge && !Data.Kept()) Print(Name("sort_switch_first").c_str(), OursFirst, MsSince(Start));
 
   O->SetViewOrder("City", false);
-  sqlite3_exec(Peer, "CREATE INDEX peer_city ON customer (City, CustNo)", nullptr, nullptr, nullptr);
+  sqlite3_exec(Peer, "CREATE INDEX IF NOT EXISTS peer_city ON customer (City, CustNo)", nullptr, nullptr, nullptr);
   std::fprintf(stderr, "sort_switch ...\n");
   bool ToCompany = true;
   const double OursSwitch = Median3([&] {
@@ -159,7 +166,7 @@ int main(int argc, char** argv) {
     ToCompany = !ToCompany;
     return MsSince(S);
   });
-  Print("sort_switch_1m", OursSwitch, PeerSwitch);
+  Print(Name("sort_switch").c_str(), OursSwitch, PeerSwitch);
 
   {
     TComPtr<IFileDataSet> Fresh = CoFileDataSet::Create();
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
     FieldOrderOf(Fresh.Get())->SetViewOrder("City", false);
     malloc_trim(0);
     const long After = ResidentKb();
-    std::printf("BENCH order_memory_1m bytes_per_record=%.2f\n",
+    std::printf("BENCH %s bytes_per_record=%.2f\n", Name("order_memory").c_str(),
                 static_cast<double>(After - Before) * 1024.0 / static_cast<double>(Records));
     std::fflush(stdout);
   }
@@ -182,11 +189,18 @@ int main(int argc, char** argv) {
     Db.open();
     QSqlTableModel Model(nullptr, Db);
     Model.setTable("customer");
+    // At ten million rows only the first hundred thousand, to scale from.
+    if (Huge) Model.setFilter("rowid <= 100000");
+    malloc_trim(0);
+    const long Before = ResidentKb();
+    const auto LoadStart = TClock::now();
     Model.select();
     while (Model.canFetchMore()) Model.fetchMore();
     QSortFilterProxyModel Proxy;
     Proxy.setSourceModel(&Model);
     Proxy.sort(4);  // City
+    const double LoadMs = MsSince(LoadStart);
+    const double LoadMb = static_cast<double>(ResidentKb() - Before) / 1024.0;
     const int Company = 1, City = 4;
     ToCompany = true;
     const double QtSwitch = Median3([&] {
@@ -207,7 +221,18 @@ int main(int argc, char** argv) {
       ToCompany = !ToCompany;
       return MsSince(S);
     });
-    Print("sort_switch_qt_1m", OursAgain, QtSwitch);
+    if (!Huge) {
+      Print(Name("sort_switch_qt").c_str(), OursAgain, QtSwitch);
+    } else {
+      const double Rows = static_cast<double>(Model.rowCount());
+      const double Scale = static_cast<double>(Records) / Rows;
+      const double SortScale = Scale * std::log(static_cast<double>(Records)) / std::log(Rows);
+      std::printf("# sort_switch_qt_10m not run: over %.0f rows the model took %.0f ms to load and sort and %.0f MB; "
+                  "scaled to %lld rows: about %.0f s to load and sort, %.1f GB, and %.0f ms a switch (ours %.2f ms)\n",
+                  Rows, LoadMs, LoadMb, static_cast<long long>(Records), LoadMs * SortScale / 1000.0,
+                  LoadMb * Scale / 1024.0, QtSwitch * SortScale, OursAgain);
+      std::fflush(stdout);
+    }
   }
   QSqlDatabase::removeDatabase("peer");
 
@@ -229,16 +254,16 @@ int main(int argc, char** argv) {
     auto S = TClock::now();
     for (const std::string& P : Typed) Misses += O->FindPrefix(Field, P, 1) == 0;
     const double Ours = MsSince(S) / static_cast<double>(Typed.size());
-    // The peer counts through the table for each key: its first 30 companies are enough.
-    const size_t PeerKeys = std::min<size_t>(Typed.size(), 30 * 6);
+    // The peer counts through the table for each key: its first 30 companies are enough (at ten
+    // million records, where a key counts through millions of records, the first 2).
+    const size_t PeerKeys = std::min<size_t>(Typed.size(), (Huge ? 2 : 30) * 6);
     S = TClock::now();
     for (size_t I = 0; I < PeerKeys; ++I) Misses += PeerFind(Peer, Field, Typed[I]) == 0;
     const double PeerMs = MsSince(S) / static_cast<double>(PeerKeys);
     if (Misses != 0) std::fprintf(stderr, "  %zu prefixes found nothing\n", Misses);
-    Print(Field == std::string("Company") ? "find_prefix_1m" : "find_prefix_other_1m", Ours, PeerMs);
+    Print(Name(Field == std::string("Company") ? "find_prefix" : "find_prefix_other").c_str(), Ours, PeerMs);
   }
   sqlite3_close(Peer);
   E = nullptr;
-  std::filesystem::remove_all(Folder);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileDataSet.h"
 #include "platform/desktopdb/Table.h"
 #include "platform/recordengine/RecordEngine.h"
 #include "platform/recordengine/Schema.h"
@@ -78,6 +79,14 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::cout << "Added " << Added << " customers.\n";
+    // One open reads the new keys and keeps their compact copy beside the table, so that the
+    // demo's first start on it is as quick as the later ones.
+    CoInitialize();
+    RegisterRecordEngine();
+    TComPtr<IFileDataSet> Engine = CoFileDataSet::Create();
+    Engine->SetSchemaFileName("customer.SFD");
+    Engine->Open();
+    Engine->Close();
     return 0;
   } catch (const std::exception& E) {
     std::cerr << "MakeCustomers: " << E.what() << "\n";

@@ -66,7 +66,7 @@ TEngineValue TRecordEngine::Open() {
       FAppliedFields.clear();
       FFilterWanted = false;
     }
-    LoadKeys();
+    if (LoadKeys(true)) CatchUp();
     if (FFilterWanted) ApplyFilter();
   } catch (...) {
     FStore.reset();

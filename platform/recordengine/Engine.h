@@ -170,7 +170,7 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   // The slot of the record with id Rid among all records of the view, or NoSlot.
   uint32_t SlotOfRid(int64_t Rid) const;
   [[noreturn]] void Refused(uint32_t Slot, const std::string& Message);
-  std::string KeyText(const std::string& Key) const;
+  std::string KeyText(std::string_view Key) const;
   TWriteResult StorePending();
   void AfterOwnWrite(const TWriteResult& R);
 
@@ -200,7 +200,12 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   int32_t FindPrefixElsewhere(int Field, const std::string& Prefix, size_t Start);
 
   // ---- EngineSync.cpp: other users' changes
-  void LoadKeys();
+  // How far the store's compact copy of the keys may lag behind the log for an open to read it
+  // and take in the changes since (each a record read), rather than read the keys anew.
+  static constexpr int64_t SnapshotMaxBehind = 10000;
+  // Every record's id and key; at Open (MayUseSnapshot) from the store's compact copy when it has
+  // a usable one (true), then FSyncPosition is the copy's position and CatchUp takes in the rest.
+  bool LoadKeys(bool MayUseSnapshot);
   size_t CollectChanges();
   bool ApplyChange(const TLogEntry& Entry);
   void ReloadAll();

@@ -47,7 +47,7 @@ void CheckFieldText(const TFieldDef& Def, const std::string& Text) {
                           {Shorten(Text), Def.Name, std::to_string(Chars), std::to_string(Def.Size)}));
 }
 
-std::string TRecordEngine::KeyText(const std::string& Key) const {
+std::string TRecordEngine::KeyText(std::string_view Key) const {
   // A key may hold thousands of characters; a message quotes no more than its first MaxQuoted.
   constexpr size_t MaxQuoted = 64;
   std::string Text;
@@ -133,13 +133,13 @@ void TRecordEngine::Edit() {
   EnsureLoaded(FView.Cursor());
   const uint32_t Slot = FView.CursorSlot();
   const TRecord& R = FRecords[Slot];
-  if (R.Version < 0)
+  if (R.Version() < 0)
     Refused(Slot, Tr("Record %1 was changed or deleted by another user after this view was read; it was brought up to "
                      "date and was not put into Edit. Look at its values, then edit it again",
                      {KeyText(R.Key)}));
   TPending P;
   P.Rid = R.Rid;
-  P.BaseVersion = R.Version;
+  P.BaseVersion = R.Version();
   P.OldKey = R.Key;
   P.Slot = Slot;
   P.Fields = TRecordTable::Unpack(R.Fields, FSchema->Fields.size());
@@ -239,8 +239,7 @@ TEngineValue TRecordEngine::Post() {
     FRecords[Slot].Key = Key;
   else
     Slot = FRecords.Add(R.Rid, Key);
-  FRecords[Slot].Version = R.Version;
-  FRecords[Slot].Fields = FRecords.Pack(Values);
+  FRecords[Slot].Fields = FRecords.Pack(Values, R.Version);
   FView.Insert(Slot, true);
   FView.SetCursor(FView.Find(FView.Visible(), Slot));
   FPending.reset();
@@ -273,7 +272,7 @@ void TRecordEngine::Delete() {
     Slot = FView.CursorSlot();
     const TRecord& Rec = FRecords[Slot];
     // A record whose values could not be read (Version -1) never matches a stored version.
-    const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version, Rec.Key);
+    const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version(), Rec.Key);
     if (R.Outcome == TWriteOutcome::Changed)
       Refused(Slot, Tr("Record %1 was changed by another user after you last read it; it was not deleted. "
                        "Look at the other user's values, then delete it again if you still want to",

@@ -19,32 +19,46 @@ constexpr int MaxRefreshDepth = 16;  // key moves chained through other records
 
 }  // namespace
 
-void TRecordEngine::LoadKeys() {
+bool TRecordEngine::LoadKeys(bool MayUseSnapshot) {
   FRecords.Clear();
   // Room for this session's inserts too, so the table does not move a million records on the first.
   const auto Hint = static_cast<size_t>(FStore->RecordCountHint());
   FRecords.Reserve(Hint + Hint / 8 + 1024);
-  std::vector<uint32_t> Slots;
-  Slots.reserve(Hint);
-  // Every slot is new; a record being edited keeps its place by its id.
+  // Every slot is new, handed out from 0 on in key order; a record being edited keeps its place
+  // by its id.
   const int64_t PendingRid = FPending ? FPending->Rid : 0;
   if (FPending) FPending->Slot = NoSlot;
-  FSyncPosition = FStore->ReadAllKeys([&](int64_t Rid, std::string_view Key) {
-    const uint32_t Slot = FRecords.Add(Rid, std::string(Key));
+  const auto Add = [&](int64_t Rid, std::string_view Key) {
+    const uint32_t Slot = FRecords.Add(Rid, Key);
     if (Rid == PendingRid && PendingRid != 0) FPending->Slot = Slot;
-    Slots.push_back(Slot);
-  });
-  FView.Reset(Slots, FOrderByDesc);
+  };
+  int64_t Position = MayUseSnapshot ? FStore->ReadKeySnapshot(SnapshotMaxBehind, Add) : -1;
+  const bool FromSnapshot = Position >= 0;
+  if (!FromSnapshot) {
+    FRecords.Clear();
+    if (FPending) FPending->Slot = NoSlot;
+    Position = FStore->ReadAllKeys(Add);
+    // Slots are in key order: the next open reads them from the store's compact copy.
+    if (MayUseSnapshot)
+      FStore->KeepKeySnapshot(Position, FRecords.Size(), [this](size_t I, int64_t& Rid, std::string_view& Key) {
+        const TRecord& R = FRecords[static_cast<uint32_t>(I)];
+        Rid = R.Rid;
+        Key = R.Key;
+      });
+  }
+  FSyncPosition = Position;
+  FView.Reset(FRecords.Size(), FOrderByDesc);
   FReadAhead.clear();
   if (FOrderField >= 0) BuildFieldOrder();
   FResyncQueue.clear();
   FLoadedLow = FLoadedHigh = -1;
+  return FromSnapshot;
 }
 
 void TRecordEngine::ReloadAll() {
   const int64_t CursorRid = FView.HasCursor() ? FRecords[FView.CursorSlot()].Rid : 0;
   const int64_t CursorPos = FView.Cursor();
-  LoadKeys();
+  LoadKeys(false);
   if (FFilterWanted) ApplyFilter();
   FView.SetCursor(CursorPos);
   const TViewList& Shown = FView.Visible();
@@ -136,7 +150,7 @@ std::string TRecordEngine::GetBookmark() {
   const TRecord& R = FRecords[FView.CursorSlot()];
   std::string Mark(sizeof R.Rid, '\0');
   std::memcpy(Mark.data(), &R.Rid, sizeof R.Rid);
-  return Mark + R.Key;
+  return Mark + std::string(R.Key.View());
 }
 
 int32_t TRecordEngine::BookmarkRecNo(const std::string& Bookmark) {
@@ -169,7 +183,7 @@ bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
   const uint32_t New = FRecords.Add(Entry.Rid, std::string());
   bool Found = false;
   FStore->ReadRow(Entry.Rid, [&](const TStoredRow& Row) {
-    FRecords[New].Key = std::string(Row.Blob(2));
+    FRecords[New].Key = Row.Blob(2);
     FillRecord(New, Row);
     Found = true;
   });
@@ -204,7 +218,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   TRecord& R = FRecords[Slot];
   const bool WasCursor = FView.HasCursor() && FView.CursorSlot() == Slot;
   const bool WasLoaded = R.Loaded();
-  const int64_t OldVersion = R.Version;
+  const int64_t OldVersion = R.Version();
   const char* OldFields = R.Fields;
   std::string NewKey;
   const bool Found = FStore->ReadRow(R.Rid, [&](const TStoredRow& Row) {
@@ -216,23 +230,21 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
     FRecords.Remove(Slot);
     return true;
   }
-  bool ValuesChanged = WasLoaded && R.Version != OldVersion;
+  bool ValuesChanged = WasLoaded && R.Version() != OldVersion;
   // In a field order a record whose values were read after another user changed them, or that
   // was never read and has changed since the view was last brought up to date, stands where its
   // old values put it.
   if (FOrderField >= 0)
-    ValuesChanged |= FReadAhead.erase(Slot) > 0 || (!WasLoaded && R.Version > FSyncPosition);
+    ValuesChanged |= FReadAhead.erase(Slot) > 0 || (!WasLoaded && R.Version() > FSyncPosition);
   if (NewKey == R.Key && !ValuesChanged) return false;
   bool WasShown;
   {
     // In a field order the record is found by the values it was placed by, which it had before.
     const char* NewFields = R.Fields;
-    const int64_t NewVersion = R.Version;
     if (FOrderField >= 0) R.Fields = OldFields;
     WasShown = FView.Find(FView.Visible(), Slot) >= 0;
     FView.Remove(Slot);
     R.Fields = NewFields;
-    R.Version = NewVersion;
   }
   if (NewKey != R.Key) {
     const int64_t Other = FView.FindKey(NewKey);

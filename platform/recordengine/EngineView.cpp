@@ -109,7 +109,7 @@ TEngineValue TRecordEngine::IsRecordChanged() {
   EnsureLoaded(FView.Cursor());
   const TRecord& R = FRecords[FView.CursorSlot()];
   const int64_t Stored = FStore->ReadVersion(R.Rid);
-  return Stored == 0 || Stored != R.Version;
+  return Stored == 0 || Stored != R.Version();
 }
 
 void TRecordEngine::EnsureLoaded(int64_t Pos) {
@@ -146,8 +146,7 @@ void TRecordEngine::FillRecord(uint32_t Slot, const TStoredRow& Row) {
   const size_t N = FSchema->Fields.size();
   FScratch.resize(N);
   for (size_t I = 0; I < N; ++I) FScratch[I] = Row.Text(TRecordStore::FirstFieldColumn + static_cast<int>(I));
-  R.Version = Row.Int(1);
-  R.Fields = FRecords.Pack(FScratch);
+  R.Fields = FRecords.Pack(FScratch, Row.Int(1));
 }
 
 void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguous) {
@@ -185,7 +184,7 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
   for (uint32_t S : Slots) {
     TRecord& R = FRecords[S];
     if (R.Loaded()) {
-      if (FOrderField >= 0 && R.Version > FSyncPosition) FReadAhead.insert(S);
+      if (FOrderField >= 0 && R.Version() > FSyncPosition) FReadAhead.insert(S);
       continue;
     }
     if (FOrderField >= 0) FReadAhead.insert(S);
@@ -193,8 +192,7 @@ void TRecordEngine::LoadSlots(const std::vector<uint32_t>& Slots, bool Contiguou
     std::vector<std::string_view> Values(FSchema->Fields.size());
     for (size_t K = 0; K < FSchema->KeyFields.size() && K < Keys.size(); ++K)
       Values[static_cast<size_t>(FSchema->KeyFields[K])] = Keys[K];
-    R.Version = -1;
-    R.Fields = FRecords.Pack(Values);
+    R.Fields = FRecords.Pack(Values, -1);
   }
 }
 
@@ -211,7 +209,7 @@ void TRecordEngine::LoadAllRecords() {
       const uint32_t S = SlotAt(Next);
       if (FRecords[S].Key == Key && FRecords[S].Rid == Row.Int(0) && !FRecords[S].Loaded()) {
         FillRecord(S, Row);
-        if (FOrderField >= 0 && FRecords[S].Version > FSyncPosition) FReadAhead.insert(S);
+        if (FOrderField >= 0 && FRecords[S].Version() > FSyncPosition) FReadAhead.insert(S);
       }
     }
   });

@@ -74,6 +74,27 @@ class TRecordStore {
 
   // In one snapshot: Each(id, key) for every record in key order; returns the log position.
   virtual int64_t ReadAllKeys(const std::function<void(int64_t Rid, std::string_view Key)>& Each) = 0;
+  // A large table's ids and keys may also be kept in a compact copy beside it, so that opening it
+  // reads a few megabytes rather than its whole key index. ReadKeySnapshot hands the kept copy to
+  // Each, in key order, and returns the log position it shows, when the store keeps one that is
+  // at most MaxBehind entries behind the log and every entry after it is still in the log; the
+  // reader then takes in the log from that position on, as it does for other users' changes.
+  // Otherwise (also for a copy found unsound while it was read, after Each ran for some records)
+  // it returns -1, and the reader reads the keys anew. KeepKeySnapshot keeps the Count records
+  // that At gives (the I-th in key order), as they were at Position, in place of an older copy; a
+  // store that keeps none, a small table, a read-only file or a busy one keeps nothing. Both leave
+  // the table's records as they are.
+  virtual int64_t ReadKeySnapshot(int64_t MaxBehind, const std::function<void(int64_t Rid, std::string_view Key)>& Each) {
+    (void)MaxBehind;
+    (void)Each;
+    return -1;
+  }
+  using TKeyAt = std::function<void(size_t I, int64_t& Rid, std::string_view& Key)>;
+  virtual void KeepKeySnapshot(int64_t Position, size_t Count, const TKeyAt& At) {
+    (void)Position;
+    (void)Count;
+    (void)At;
+  }
   virtual void ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) = 0;
   // Up to IdBatch ids.
   virtual void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) = 0;

@@ -35,7 +35,7 @@ void TRecordTable::Reserve(size_t N) {
   AdviseHuge(FRecords.data(), FRecords.capacity() * sizeof(TRecord));
 }
 
-uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
+uint32_t TRecordTable::Add(int64_t Rid, std::string_view Key) {
   uint32_t Slot;
   if (!FFree.empty()) {
     Slot = FFree.back();
@@ -47,8 +47,7 @@ uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
   TRecord& R = FRecords[Slot];
   R.Rid = Rid;
   if (Rid > FMaxRid) FMaxRid = Rid;
-  R.Version = 0;
-  R.Key = std::move(Key);
+  R.Key = Key;
   R.Fields = nullptr;
   return Slot;
 }
@@ -56,8 +55,7 @@ uint32_t TRecordTable::Add(int64_t Rid, std::string Key) {
 void TRecordTable::Remove(uint32_t Slot) {
   TRecord& R = FRecords[Slot];
   R.Rid = 0;
-  R.Version = 0;
-  std::string().swap(R.Key);
+  R.Key.Clear();
   R.Fields = nullptr;
   FFree.push_back(Slot);
 }
@@ -71,14 +69,13 @@ void TRecordTable::Clear() {
   FChunkNext = nullptr;
 }
 
-const char* TRecordTable::Pack(const std::vector<std::string_view>& Values) {
+const char* TRecordTable::Pack(const std::vector<std::string_view>& Values, int64_t Version) {
   constexpr size_t ChunkSize = HugePage;
-  size_t Size = 0;
+  size_t Size = sizeof Version;
   for (std::string_view V : Values) {
     for (size_t L = V.size(); L >= 0x80; L >>= 7) ++Size;
     Size += 1 + V.size();
   }
-  if (Size == 0) Size = 1;
   char* Block;
   if (Size > ChunkSize / 4) {
     FChunks.emplace_back(NewChunk(Size));
@@ -93,7 +90,8 @@ const char* TRecordTable::Pack(const std::vector<std::string_view>& Values) {
     FChunkNext += Size;
     FChunkLeft -= Size;
   }
-  char* P = Block;
+  std::memcpy(Block, &Version, sizeof Version);
+  char* P = Block + sizeof Version;
   for (std::string_view V : Values) {
     size_t L = V.size();
     while (L >= 0x80) {
@@ -104,7 +102,7 @@ const char* TRecordTable::Pack(const std::vector<std::string_view>& Values) {
     if (!V.empty()) std::memcpy(P, V.data(), V.size());
     P += V.size();
   }
-  return Block;
+  return Block + sizeof Version;
 }
 
 std::string_view TRecordTable::Field(const char* Packed, size_t Index) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,20 +22,109 @@
 
 namespace qf {
 
+// A record's encoded key in 16 bytes: keys of up to 15 bytes (a key of one number or a short
+// text) stand inside, longer ones on the heap. Ten million records keep their keys in 160 MB
+// rather than the 320 MB of as many std::string, and reading a table's keys allocates nothing.
+class TKeyBytes {
+ public:
+  TKeyBytes() { FBytes[Tag] = 0; }
+  explicit TKeyBytes(std::string_view Bytes) {
+    FBytes[Tag] = 0;
+    Assign(Bytes);
+  }
+  TKeyBytes(const TKeyBytes& Other) : TKeyBytes(Other.View()) {}
+  TKeyBytes(TKeyBytes&& Other) noexcept {
+    std::memcpy(FBytes, Other.FBytes, sizeof FBytes);
+    Other.FBytes[Tag] = 0;
+  }
+  TKeyBytes& operator=(const TKeyBytes& Other) {
+    if (this != &Other) Assign(Other.View());
+    return *this;
+  }
+  TKeyBytes& operator=(TKeyBytes&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      std::memcpy(FBytes, Other.FBytes, sizeof FBytes);
+      Other.FBytes[Tag] = 0;
+    }
+    return *this;
+  }
+  TKeyBytes& operator=(std::string_view Bytes) {
+    Assign(Bytes);
+    return *this;
+  }
+  ~TKeyBytes() { Release(); }
+
+  std::string_view View() const {
+    if (OnHeap()) {
+      const char* P;
+      uint32_t Size;
+      std::memcpy(&P, FBytes, sizeof P);
+      std::memcpy(&Size, FBytes + sizeof P, sizeof Size);
+      return {P, Size};
+    }
+    return {FBytes, static_cast<size_t>(FBytes[Tag])};
+  }
+  operator std::string_view() const { return View(); }
+  void Clear() {
+    Release();
+    FBytes[Tag] = 0;
+  }
+
+  friend bool operator==(const TKeyBytes& A, std::string_view B) { return A.View() == B; }
+  friend bool operator==(const TKeyBytes& A, const std::string& B) { return A.View() == std::string_view(B); }
+  friend bool operator==(const TKeyBytes& A, const TKeyBytes& B) { return A.View() == B.View(); }
+
+ private:
+  static constexpr size_t Tag = 15;         // the inline length, or HeapTag
+  static constexpr char HeapTag = 0x7F;     // pointer and 32-bit size in the first 12 bytes
+
+  bool OnHeap() const { return FBytes[Tag] == HeapTag; }
+  void Release() {
+    if (!OnHeap()) return;
+    char* P;
+    std::memcpy(&P, FBytes, sizeof P);
+    delete[] P;
+  }
+  void Assign(std::string_view Bytes) {
+    Release();
+    if (Bytes.size() < Tag) {
+      if (!Bytes.empty()) std::memcpy(FBytes, Bytes.data(), Bytes.size());
+      FBytes[Tag] = static_cast<char>(Bytes.size());
+      return;
+    }
+    char* P = new char[Bytes.size()];
+    std::memcpy(P, Bytes.data(), Bytes.size());
+    const auto Size = static_cast<uint32_t>(Bytes.size());
+    std::memcpy(FBytes, &P, sizeof P);
+    std::memcpy(FBytes + sizeof P, &Size, sizeof Size);
+    FBytes[Tag] = HeapTag;
+  }
+
+  char FBytes[16];
+};
+
 struct TRecord {
   int64_t Rid = 0;
-  // The version the fields were read at; 0 while they are not read; -1 when the store no longer
-  // had the record when they were to be read.
-  int64_t Version = 0;
-  std::string Key;
-  const char* Fields = nullptr;  // packed: per field a LEB128 length, then the bytes (in the arena)
+  TKeyBytes Key;
+  // Packed (in the arena): per field a LEB128 length, then the bytes; the version they were read
+  // at stands in the 8 bytes before. 32 bytes a record in all.
+  const char* Fields = nullptr;
 
   bool Loaded() const { return Fields != nullptr; }
+  // The version the fields were read at; 0 while they are not read; -1 when the store no longer
+  // had the record when they were to be read.
+  int64_t Version() const {
+    if (Fields == nullptr) return 0;
+    int64_t V;
+    std::memcpy(&V, Fields - sizeof V, sizeof V);
+    return V;
+  }
 };
 
 class TRecordTable {
  public:
-  uint32_t Add(int64_t Rid, std::string Key);
+  uint32_t Add(int64_t Rid, std::string_view Key);
   void Remove(uint32_t Slot);
   void Clear();
   void Reserve(size_t N);
@@ -47,8 +137,9 @@ class TRecordTable {
   // it is: it spares looking for an id that no record can hold, such as a new record's.
   int64_t MaxRid() const { return FMaxRid; }
 
-  // Copies Values into the arena as one packed block.
-  const char* Pack(const std::vector<std::string_view>& Values);
+  // Copies Values into the arena as one packed block read at Version; the result is a TRecord's
+  // Fields.
+  const char* Pack(const std::vector<std::string_view>& Values, int64_t Version);
   static std::string_view Field(const char* Packed, size_t Index);
   static std::vector<std::string> Unpack(const char* Packed, size_t Count);
 

@@ -5,10 +5,10 @@
 
 namespace qf {
 
-void TRecordView::Reset(const std::vector<uint32_t>& AscendingSlots, bool Descending) {
+void TRecordView::Reset(size_t Count, bool Descending) {
+  FAll.AssignSequence(Count);
   FValue = nullptr;
   FOrdered.Clear();
-  FAll.Assign(AscendingSlots);
   FFiltered.Clear();
   FFilteredOn = false;
   FDescending = false;

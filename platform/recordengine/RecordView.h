@@ -34,9 +34,9 @@ class TRecordView {
 
   explicit TRecordView(TRecordTable& Records) : FRecords(Records) {}
 
-  // Every record, in ascending key order; drops the filter; the cursor goes to the first record.
-  // Drops a field order too.
-  void Reset(const std::vector<uint32_t>& AscendingSlots, bool Descending);
+  // Every record, the slots 0 to Count - 1 in ascending key order (a table just read); drops the
+  // filter and a field order; the cursor goes to the first record.
+  void Reset(size_t Count, bool Descending);
   void Clear();
 
   // Orders the view by a field: AscendingSlots holds every record in ascending (value, key)

@@ -36,6 +36,25 @@ class TSqliteRow final : public TStoredRow {
 };
 
 
+void PutVarint(std::string& Out, uint64_t V) {
+  while (V >= 0x80) {
+    Out += static_cast<char>((V & 0x7F) | 0x80);
+    V >>= 7;
+  }
+  Out += static_cast<char>(V);
+}
+
+// False when the bytes end inside the number or it is longer than ten bytes.
+bool GetVarint(std::string_view Bytes, size_t& At, uint64_t& V) {
+  V = 0;
+  for (int Shift = 0; Shift < 70 && At < Bytes.size(); Shift += 7) {
+    const auto B = static_cast<unsigned char>(Bytes[At++]);
+    V |= uint64_t{B & 0x7Fu} << Shift;
+    if (B < 0x80) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct TSqliteStore::TStatements {
@@ -297,6 +316,115 @@ int64_t TSqliteStore::ReadAllKeys(const std::function<void(int64_t, std::string_
   TStatementScope S(Q);
   while (Q.Step()) Each(Q.Int(0), Q.Blob(1));
   return Position;
+}
+
+int64_t TSqliteStore::ReadKeySnapshot(int64_t MaxBehind, const std::function<void(int64_t, std::string_view)>& Each) {
+  TSqliteDb& Db = *FDb;
+  const std::string Keys = "qf_keys_" + FSchema.TableName;
+  TReadTransaction Snapshot(Db);
+  {
+    TSqliteStatement Has(Db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    Has.BindText(1, Keys);
+    if (!Has.Step()) return -1;
+  }
+  int64_t LogMax, Position;
+  {
+    TStatementScope S(FSql->LogMax);
+    FSql->LogMax.Step();
+    LogMax = FSql->LogMax.Int(0);
+  }
+  {
+    // One position, parts numbered from 0 without a gap.
+    TSqliteStatement Q(Db, "SELECT min(position), max(position), count(*), min(part), max(part) FROM " +
+                               QuoteIdentifier(Keys));
+    if (!Q.Step() || Q.IsNull(0) || Q.Int(0) != Q.Int(1) || Q.Int(3) != 0 || Q.Int(2) != Q.Int(4) + 1) return -1;
+    Position = Q.Int(0);
+  }
+  if (Position > LogMax || LogMax - Position > MaxBehind) return -1;
+  if (Position < LogMax) {
+    // The entries after the copy must all still be in the log.
+    TStatementScope S(FSql->LogMin);
+    FSql->LogMin.Step();
+    if (FSql->LogMin.IsNull(0) || FSql->LogMin.Int(0) > Position + 1) return -1;
+  }
+  // Every part is checked as it is read: keys strictly ascending (within a part a key shares all
+  // it can with the one before, so the first byte of its rest decides), ids positive, the bytes
+  // used up exactly, the count as stated.
+  TSqliteStatement Q(Db, "SELECT count, body FROM " + QuoteIdentifier(Keys) + " ORDER BY part");
+  std::string Key, LastOfPart;
+  while (Q.Step()) {
+    const int64_t Count = Q.Int(0);
+    const std::string_view Body = Q.Blob(1);
+    size_t At = 0;
+    int64_t Rid = 0;
+    Key.clear();
+    for (int64_t N = 0; N < Count; ++N) {
+      uint64_t Shared, Rest, Step;
+      if (!GetVarint(Body, At, Shared) || !GetVarint(Body, At, Rest) || Shared > Key.size() || Rest == 0 ||
+          Rest > Body.size() - At)
+        return -1;
+      const auto First = static_cast<unsigned char>(Body[At]);
+      if (N > 0 && Shared < Key.size() && First <= static_cast<unsigned char>(Key[Shared])) return -1;
+      Key.resize(Shared);
+      Key.append(Body.substr(At, Rest));
+      At += Rest;
+      if (N == 0 && !LastOfPart.empty() && Key <= LastOfPart) return -1;
+      if (!GetVarint(Body, At, Step)) return -1;
+      // The step is zigzag coded: ids need not ascend with the keys.
+      Rid += static_cast<int64_t>((Step >> 1) ^ (~(Step & 1) + 1));
+      if (Rid <= 0) return -1;
+      Each(Rid, Key);
+    }
+    if (At != Body.size()) return -1;
+    LastOfPart = Key;
+  }
+  return Position;
+}
+
+void TSqliteStore::KeepKeySnapshot(int64_t Position, size_t Count, const TKeyAt& At) {
+  if (Count < SnapshotMinRecords || FSchema.InMemory() || sqlite3_db_readonly(FDb->Handle(), "main") == 1) return;
+  TSqliteDb& Db = *FDb;
+  const std::string Keys = QuoteIdentifier("qf_keys_" + FSchema.TableName);
+  try {
+    TWriteTransaction Tx(Db);
+    Db.Exec("CREATE TABLE IF NOT EXISTS " + Keys +
+            " (part INTEGER PRIMARY KEY, position INTEGER NOT NULL, count INTEGER NOT NULL, body BLOB NOT NULL)");
+    {
+      // Another program may have kept a newer copy meanwhile.
+      TSqliteStatement Newest(Db, "SELECT max(position) FROM " + Keys);
+      if (Newest.Step() && !Newest.IsNull(0) && Newest.Int(0) >= Position) return;
+    }
+    Db.Exec("DELETE FROM " + Keys);
+    TSqliteStatement Insert(Db, "INSERT INTO " + Keys + " (part, position, count, body) VALUES (?1, ?2, ?3, ?4)");
+    std::string Body, PreviousKey;
+    for (size_t From = 0, Part = 0; From < Count; From += SnapshotPart, ++Part) {
+      const size_t To = std::min(Count, From + SnapshotPart);
+      Body.clear();
+      PreviousKey.clear();
+      int64_t PreviousRid = 0;
+      for (size_t I = From; I < To; ++I) {
+        int64_t Rid;
+        std::string_view Key;
+        At(I, Rid, Key);
+        size_t Shared = 0;
+        while (Shared < Key.size() && Shared < PreviousKey.size() && Key[Shared] == PreviousKey[Shared]) ++Shared;
+        PutVarint(Body, Shared);
+        PutVarint(Body, Key.size() - Shared);
+        Body.append(Key.substr(Shared));
+        const int64_t Step = Rid - PreviousRid;
+        PutVarint(Body, (static_cast<uint64_t>(Step) << 1) ^ static_cast<uint64_t>(Step >> 63));
+        PreviousKey.assign(Key);
+        PreviousRid = Rid;
+      }
+      Insert.Reset();
+      Insert.Bind(1, static_cast<int64_t>(Part)).Bind(2, Position).Bind(3, static_cast<int64_t>(To - From)).BindBlob(4, Body);
+      Insert.Step();
+    }
+    Insert = TSqliteStatement();
+    Tx.Commit();
+  } catch (const EEngineError&) {
+    // Busy or full: the table opens by its key index until a later open keeps a copy.
+  }
 }
 
 void TSqliteStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {

@@ -31,6 +31,14 @@ class TSqliteStore final : public TRecordStore {
   int64_t RecordCountHint() override;
 
   int64_t ReadAllKeys(const std::function<void(int64_t Rid, std::string_view Key)>& Each) override;
+  // The copy lives in the table qf_keys_<table>, in parts of up to SnapshotPart records, each key
+  // written as the length it shares with the key before it and the rest, each id as the
+  // difference from the id before it. Tables of fewer than SnapshotMinRecords records keep none:
+  // their key index is read fast enough.
+  static constexpr size_t SnapshotPart = 65536;
+  static constexpr size_t SnapshotMinRecords = 100000;
+  int64_t ReadKeySnapshot(int64_t MaxBehind, const std::function<void(int64_t Rid, std::string_view Key)>& Each) override;
+  void KeepKeySnapshot(int64_t Position, size_t Count, const TKeyAt& At) override;
   void ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) override;
   void ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) override;
   void ReadAllRows(const TRowVisitor& Visit) override;

@@ -59,6 +59,19 @@ void TViewList::Assign(const std::vector<uint32_t>& Slots) {
   FHint = 0;
 }
 
+void TViewList::AssignSequence(size_t Count) {
+  FChunks.clear();
+  const size_t Step = MaxChunk / 2;
+  FChunks.reserve((Count + Step - 1) / Step);
+  for (size_t I = 0; I < Count; I += Step) {
+    auto& Chunk = FChunks.emplace_back(std::min(Count, I + Step) - I);
+    for (size_t K = 0; K < Chunk.size(); ++K) Chunk[K] = static_cast<uint32_t>(I + K);
+  }
+  FSize = Count;
+  RebuildStarts(0);
+  FHint = 0;
+}
+
 void TViewList::Clear() {
   FChunks.clear();
   FStarts.clear();

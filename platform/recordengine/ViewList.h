@@ -27,6 +27,8 @@ class TViewList {
   void Insert(size_t Pos, uint32_t Slot);
   void Erase(size_t Pos);
   void Assign(const std::vector<uint32_t>& Slots);
+  // The slots 0 to Count - 1, in that order.
+  void AssignSequence(size_t Count);
   void Clear();
   void Reverse();
   std::vector<uint32_t> ToVector() const;
