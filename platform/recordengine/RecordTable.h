@@ -86,15 +86,19 @@ class TKeyBytes {
     std::memcpy(&P, FBytes, sizeof P);
     delete[] P;
   }
+  // Bytes may lie in this key itself: the new bytes are copied before the old ones go.
   void Assign(std::string_view Bytes) {
-    Release();
     if (Bytes.size() < Tag) {
-      if (!Bytes.empty()) std::memcpy(FBytes, Bytes.data(), Bytes.size());
+      char Inline[Tag];
+      if (!Bytes.empty()) std::memcpy(Inline, Bytes.data(), Bytes.size());
+      Release();
+      if (!Bytes.empty()) std::memcpy(FBytes, Inline, Bytes.size());
       FBytes[Tag] = static_cast<char>(Bytes.size());
       return;
     }
     char* P = new char[Bytes.size()];
     std::memcpy(P, Bytes.data(), Bytes.size());
+    Release();
     const auto Size = static_cast<uint32_t>(Bytes.size());
     std::memcpy(FBytes, &P, sizeof P);
     std::memcpy(FBytes + sizeof P, &Size, sizeof Size);
