@@ -301,11 +301,14 @@ class TClerk {
         const TAction A = ActionOf(C, Seq);
         bool Seen = false;
         if (A.Insert) {
-          // A clerk's inserts lie just before its own records, in the order it posted them.
-          const int32_t Own = FChanges->BookmarkRecNo(Marks[0]);
-          if (Own > 1) {
-            FE->GotoRecNo(Own - 1);
-            Seen = FE->GetFieldValue("CustNo").ToString() == ClerkKey(C, Seq);
+          // A clerk's inserts lie just before its own records, in the order it posted them; later
+          // ones may have come in with this one.
+          const std::string Key = ClerkKey(C, Seq);
+          for (int32_t At = FChanges->BookmarkRecNo(Marks[0]) - 1; At >= 1; --At) {
+            FE->GotoRecNo(At);
+            const std::string Here = FE->GetFieldValue("CustNo").ToString();
+            Seen = Here == Key;
+            if (Here <= Key || Here.compare(0, 4, Key, 0, 4) != 0) break;
           }
         } else {
           const int32_t Own = FChanges->BookmarkRecNo(Marks[static_cast<size_t>(A.Own)]);
@@ -392,16 +395,71 @@ int RunServerProgram(std::vector<std::string> Args) {
 
 // Durable commits and room for every clerk: settings that take a restart (pg_ctl keeps the
 // server's options).
+bool Profiling() {
+  const char* P = getenv("QF_CLERKS_PROFILE");
+  return P && *P && std::string(P) != "0";
+}
+
 void PrepareServer(TPgTestServer& Server, int MaxClerks) {
   Server.Exec("ALTER SYSTEM SET fsync = on");
   Server.Exec("ALTER SYSTEM SET max_connections = " + std::to_string(MaxClerks + 30));
+  if (Profiling()) Server.Exec("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'");
   const char* Override = getenv("QF_PG_BIN");
   const std::string Bin = Override && *Override ? Override : "/usr/lib/postgresql/15/bin";
   const std::string Data = Server.Folder() + "/data";
   if (RunServerProgram({Bin + "/pg_ctl", "-D", Data, "-l", Server.Folder() + "/server.log", "-m", "fast", "-w", "-t", "60",
                         "restart"}) != 0)
     throw std::runtime_error("the server did not restart with room for the clerks");
+  if (Profiling()) Server.Exec("CREATE EXTENSION pg_stat_statements");
 }
+
+// With QF_CLERKS_PROFILE=1 the run says where the server's time goes: the statements that took
+// most of it (pg_stat_statements), and what the clerks' backends were waiting for, sampled every
+// 100 ms over the posting period.
+class TProfile {
+ public:
+  explicit TProfile(const TPgTestServer& Server) {
+    if (!Profiling()) return;
+    FDb = PQconnectdb(Server.ConnInfo().c_str());
+    if (PQstatus(FDb) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(FDb));
+    PQclear(PQexec(FDb, "SELECT pg_stat_statements_reset()"));
+  }
+  ~TProfile() { PQfinish(FDb); }
+  TProfile(const TProfile&) = delete;
+  TProfile& operator=(const TProfile&) = delete;
+
+  void WaitUntil(TClock::time_point Until) {
+    while (FDb && TClock::now() + 100ms < Until) {
+      std::this_thread::sleep_for(100ms);
+      PGresult* R = PQexec(FDb,
+                           "SELECT coalesce(wait_event_type || ':' || wait_event, 'running') FROM pg_stat_activity "
+                           "WHERE backend_type = 'client backend' AND state = 'active' AND pid <> pg_backend_pid()");
+      for (int I = 0; I < PQntuples(R); ++I) ++FWaits[PQgetvalue(R, I, 0)];
+      ++FSamples;
+      PQclear(R);
+    }
+    std::this_thread::sleep_until(Until);
+  }
+
+  void Print() {
+    if (!FDb) return;
+    std::printf("# busy backends per sample (of %d samples):", FSamples);
+    for (const auto& [What, Count] : FWaits) std::printf(" %s=%.2f", What.c_str(), static_cast<double>(Count) / FSamples);
+    std::printf("\n");
+    PGresult* R = PQexec(FDb,
+                         "SELECT calls, total_exec_time, left(regexp_replace(query, '\\s+', ' ', 'g'), 90) FROM "
+                         "pg_stat_statements ORDER BY total_exec_time DESC LIMIT 12");
+    for (int I = 0; I < PQntuples(R); ++I)
+      std::printf("# server: %8s calls %9.0f ms  %s\n", PQgetvalue(R, I, 0), std::atof(PQgetvalue(R, I, 1)),
+                  PQgetvalue(R, I, 2));
+    PQclear(R);
+  }
+
+ private:
+  PGconn* FDb = nullptr;
+  std::map<std::string, int> FWaits;
+  int FSamples = 0;
+};
 
 pid_t PostmasterOf(const TPgTestServer& Server) {
   std::ifstream In(Server.Folder() + "/data/postmaster.pid");
@@ -613,11 +671,12 @@ void RunRound(TPgTestServer& Server, int Clerks, int64_t PostingMs) {
   }
   close(Ready[0]);
 
+  TProfile Profile(Server);
   const pid_t Postmaster = PostmasterOf(Server);
   const double CpuBefore = ServerCpuSeconds(Postmaster);
   const auto Start = TClock::now();
   close(Go[1]);  // go
-  std::this_thread::sleep_until(Start + std::chrono::milliseconds(PostingMs));
+  Profile.WaitUntil(Start + std::chrono::milliseconds(PostingMs));
   const double ServerCpu = ServerCpuSeconds(Postmaster) - CpuBefore;
   const double Wall = std::chrono::duration<double>(TClock::now() - Start).count();
 
@@ -677,6 +736,7 @@ void RunRound(TPgTestServer& Server, int Clerks, int64_t PostingMs) {
               "server_cpu_s=%.1f server_cpu_pct=%.0f lost=%lld missed=%lld\n",
               Clerks, PostP50, PostP99, ShownP50, ShownP99, ServerCpu, 100.0 * ServerCpu / (Wall * Cores),
               static_cast<long long>(Lost + Phantom), static_cast<long long>(Missed));
+  Profile.Print();
   std::fflush(stdout);
   std::filesystem::remove_all(Folder);
 }
