@@ -83,6 +83,7 @@ void TRecordEngine::Close() {
   if (FStepDepth > 0) throw EEngineError(Tr("%1 cannot run inside a handler or trigger of another step", {"Close"}));
   FPending.reset();
   FResyncQueue.clear();
+  FTakeInRows.clear();
   FOrderField = -1;
   FReadAhead.clear();
   FView.Clear();

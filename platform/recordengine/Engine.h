@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -214,6 +215,11 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   void FollowOthers();
   bool RefreshSlot(uint32_t Slot);
   void FinishResync();
+  // The stored row of Rid for a take-in: read ahead with the next records of the take-in when
+  // they are several (one query for up to IdBatch of them), otherwise read now. A row read ahead
+  // that is older than Version (this view read a newer one since) is read again.
+  bool ReadTakenIn(int64_t Rid, int64_t Version, const TRowVisitor& Visit);
+  void ReadAheadForTakeIn(int64_t Rid);
 
   TEngineHandler FOnDataChanged, FOnBeforePost, FOnStateChanged, FOnViewReset;
   TDbMethods* FMethods = nullptr;
@@ -246,6 +252,15 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   int64_t FResyncTarget = 0;
   std::deque<TResyncItem> FResyncQueue;
   bool FResyncChangedView = false;
+  // Rows of the queued records read ahead in one query (nullopt: the store has none), used only
+  // by the take-in steps, each once, and forgotten when this engine writes, reloads or collects
+  // changes again. FTakingIn is set while a step brings records up to date.
+  struct TTakeInRow {
+    int64_t Version = 0;
+    std::vector<std::string> Columns;  // from the key on
+  };
+  std::unordered_map<int64_t, std::optional<TTakeInRow>> FTakeInRows;
+  bool FTakingIn = false;
 
   // Field loading: the last batch's view positions, for read-ahead that grows while reading runs on.
   int64_t FLoadedLow = -1, FLoadedHigh = -1;

@@ -181,6 +181,7 @@ TWriteResult TRecordEngine::StorePending() {
   const TPending& P = *FPending;
   const std::string Key = PendingKey();
   const bool Inserting = FState == TState::Insert;
+  FTakeInRows.clear();  // rows read ahead before this write may be older than it
   TWriteResult R = Inserting ? FStore->Insert(Key, P.Fields) : FStore->Update(P.Rid, P.BaseVersion, P.OldKey, Key, P.Fields);
   switch (R.Outcome) {
     case TWriteOutcome::Done:
@@ -271,6 +272,7 @@ void TRecordEngine::Delete() {
     EnsureLoaded(FView.Cursor());
     Slot = FView.CursorSlot();
     const TRecord& Rec = FRecords[Slot];
+    FTakeInRows.clear();  // rows read ahead before this write may be older than it
     // A record whose values could not be read (Version -1) never matches a stored version.
     const TWriteResult R = FStore->Delete(Rec.Rid, Rec.Version(), Rec.Key);
     if (R.Outcome == TWriteOutcome::Changed)

@@ -4,7 +4,7 @@
 // written since then by other engines and queues one step per changed record (or one step that
 // reloads everything when the log no longer reaches back that far); each ResyncStep brings one
 // record up to date, and the last one moves FSyncPosition on and, when the view changed, runs the
-// view-reset handler.
+// view-reset handler. The records of a take-in are read from the store a batch at a time.
 #include "platform/recordengine/Engine.h"
 #include "platform/toolkit/Messages.h"
 
@@ -17,9 +17,36 @@ namespace {
 
 constexpr int MaxRefreshDepth = 16;  // key moves chained through other records
 
+// A row read ahead for a take-in, shown to the code that reads rows from the store.
+class TTakeInStoredRow final : public TStoredRow {
+ public:
+  TTakeInStoredRow(int64_t Rid, int64_t Version, const std::vector<std::string>& Columns)
+      : FRid(Rid), FVersion(Version), FColumns(Columns) {}
+  int64_t Int(int Col) const override { return Col == 0 ? FRid : FVersion; }
+  std::string_view Text(int Col) const override { return FColumns[static_cast<size_t>(Col - 2)]; }
+  std::string_view Blob(int Col) const override { return Text(Col); }
+
+ private:
+  int64_t FRid, FVersion;
+  const std::vector<std::string>& FColumns;
+};
+
+// Sets a flag for the life of a scope.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TFlagGuard() { FFlag = false; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
 }  // namespace
 
 bool TRecordEngine::LoadKeys(bool MayUseSnapshot) {
+  FTakeInRows.clear();
   FRecords.Clear();
   // Room for this session's inserts too, so the table does not move a million records on the first.
   const auto Hint = static_cast<size_t>(FStore->RecordCountHint());
@@ -70,6 +97,7 @@ void TRecordEngine::ReloadAll() {
 }
 
 size_t TRecordEngine::CollectChanges() {
+  FTakeInRows.clear();
   std::vector<TLogEntry> Entries;
   int64_t NewPosition = FSyncPosition;
   const bool Complete = FStore->ReadChanges(FSyncPosition, Entries, NewPosition);
@@ -102,12 +130,15 @@ void TRecordEngine::ResyncStep() {
     ReloadAll();
     FResyncChangedView = true;
   } else {
+    TFlagGuard TakingIn(FTakingIn);
+    ReadAheadForTakeIn(Item.Entry.Rid);
     FResyncChangedView |= ApplyChange(Item.Entry);
   }
   if (FResyncQueue.empty()) FinishResync();
 }
 
 void TRecordEngine::FinishResync() {
+  FTakeInRows.clear();
   FSyncPosition = std::max(FSyncPosition, FResyncTarget);
   if (FResyncChangedView) {
     FResyncChangedView = false;
@@ -130,11 +161,49 @@ void TRecordEngine::CatchUp() {
       ReloadAll();
       FResyncQueue.clear();
     } else {
+      TFlagGuard TakingIn(FTakingIn);
+      ReadAheadForTakeIn(Item.Entry.Rid);
       ApplyChange(Item.Entry);
     }
   }
+  FTakeInRows.clear();
   FSyncPosition = std::max(FSyncPosition, FResyncTarget);
   FResyncChangedView = false;
+}
+
+// A take-in of many changes reads their records a batch at a time rather than one by one: with
+// many programs writing, each program's take-in would otherwise cost the server a query per
+// changed record. Rid is the record of the step about to run; the records of the steps after it
+// are read with it.
+void TRecordEngine::ReadAheadForTakeIn(int64_t Rid) {
+  if (FTakeInRows.count(Rid) || FResyncQueue.empty()) return;
+  FTakeInRows.clear();
+  std::vector<int64_t> Rids{Rid};
+  for (const TResyncItem& Item : FResyncQueue) {
+    if (Rids.size() == TRecordStore::IdBatch) break;
+    if (!Item.Full) Rids.push_back(Item.Entry.Rid);
+  }
+  if (Rids.size() < 2) return;
+  for (int64_t Id : Rids) FTakeInRows[Id] = std::nullopt;
+  FStore->ReadRowIds(Rids.data(), Rids.size(), [&](const TStoredRow& Row) {
+    TTakeInRow Copy;
+    Copy.Version = Row.Int(1);
+    const size_t Columns = TRecordStore::FirstFieldColumn + FSchema->Fields.size();
+    Copy.Columns.emplace_back(Row.Blob(2));
+    for (size_t C = TRecordStore::FirstFieldColumn; C < Columns; ++C) Copy.Columns.emplace_back(Row.Text(static_cast<int>(C)));
+    FTakeInRows[Row.Int(0)] = std::move(Copy);
+  });
+}
+
+bool TRecordEngine::ReadTakenIn(int64_t Rid, int64_t Version, const TRowVisitor& Visit) {
+  const auto It = FTakingIn ? FTakeInRows.find(Rid) : FTakeInRows.end();
+  if (It == FTakeInRows.end()) return FStore->ReadRow(Rid, Visit);
+  const std::optional<TTakeInRow> Row = std::move(It->second);
+  FTakeInRows.erase(It);
+  if (Row && Row->Version < Version) return FStore->ReadRow(Rid, Visit);
+  if (!Row) return false;
+  Visit(TTakeInStoredRow(Rid, Row->Version, Row->Columns));
+  return true;
 }
 
 // ---- Telling a program of other programs' changes ----------------------------------------------
@@ -182,7 +251,7 @@ bool TRecordEngine::ApplyChange(const TLogEntry& Entry) {
   // A record this view does not have yet.
   const uint32_t New = FRecords.Add(Entry.Rid, std::string());
   bool Found = false;
-  FStore->ReadRow(Entry.Rid, [&](const TStoredRow& Row) {
+  ReadTakenIn(Entry.Rid, 0, [&](const TStoredRow& Row) {
     FRecords[New].Key = Row.Blob(2);
     FillRecord(New, Row);
     Found = true;
@@ -221,7 +290,7 @@ bool TRecordEngine::RefreshSlot(uint32_t Slot) {
   const int64_t OldVersion = R.Version();
   const char* OldFields = R.Fields;
   std::string NewKey;
-  const bool Found = FStore->ReadRow(R.Rid, [&](const TStoredRow& Row) {
+  const bool Found = ReadTakenIn(R.Rid, OldVersion, [&](const TStoredRow& Row) {
     NewKey = std::string(Row.Blob(2));
     if (!WasLoaded || Row.Int(1) != OldVersion) FillRecord(Slot, Row);
   });

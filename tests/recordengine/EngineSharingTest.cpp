@@ -74,6 +74,33 @@ TEST_F(RecordEngineShared, ResyncFollowsAKeyChangeAndADeletedCurrentRecord) {
   EXPECT_EQ(Column(*B, "Company"), Column(*A, "Company"));
 }
 
+TEST_F(RecordEngineShared, WhatThisEngineWritesBetweenTheStepsOfATakeInIsWhatItShowsAfterward) {
+  // A step reads the other records of the take-in ahead; this engine then edits one and deletes
+  // another before the steps that bring them up to date.
+  ASSERT_EQ(Column(*B, "Company"), "Co10,Co20,Co30,Co40");
+  for (int32_t R = 1; R <= 4; ++R) Change(*A, R, "Company", ("A" + std::to_string(10 * R)).c_str());
+  ASSERT_EQ(B->GetResyncCount().ToInteger(), 4);
+  B->ResyncStep();
+  B->GotoRecNo(4);  // "40", changed by A
+  B->Edit();
+  B->SetFieldValue("Company", "B40");
+  EXPECT_THROW(B->Post(), EEngineError);
+  B->Cancel();
+  B->Edit();
+  B->SetFieldValue("Company", "B40");
+  B->Post();
+  B->ResyncStep();
+  B->GotoRecNo(3);  // "30", changed by A
+  EXPECT_THROW(B->Delete(), EEngineError);
+  B->Delete();
+  B->ResyncStep();
+  B->ResyncStep();
+  EXPECT_EQ(Column(*B), "10,20,40");
+  EXPECT_EQ(Column(*B, "Company"), "A10,A20,B40");
+  const TComPtr<IFileDataSet> Fresh = OpenEngine("C");
+  EXPECT_EQ(Column(*Fresh, "Company"), "A10,A20,B40");
+}
+
 TEST_F(RecordEngineShared, APostOverARecordAnotherUserChangedIsRefused) {
   B->GotoRecNo(1);
   B->Edit();
