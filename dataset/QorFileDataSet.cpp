@@ -75,6 +75,7 @@ void TQorFileDataSet::FreeFieldList() {
 
 void TQorFileDataSet::SetActive(bool Value) {
   FActivatePending = false;
+  FViewOrderKnown = false;
   if (!FEngine) return;
   if (Value)
     Activate();
@@ -124,14 +125,20 @@ bool TQorFileDataSet::OrderByDesc() const { return FEngine && FEngine->GetOrderB
 
 void TQorFileDataSet::SetOrderByDesc(bool Value) {
   if (FEngine && FActive) SettleBeforeViewChange();
+  FViewOrderKnown = false;
   if (FEngine) FEngine->SetOrderByDesc(Value);
+  FViewOrderKnown = false;
   FOrderField.clear();
 }
 
 std::string TQorFileDataSet::OrderField() const {
   if (!FActive || !FEngine) return FOrderField;
-  TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get());
-  return Order ? Order->GetViewOrderField() : std::string();
+  if (!FViewOrderKnown) {
+    TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get());
+    FViewOrderRead = Order ? Order->GetViewOrderField() : std::string();
+    FViewOrderKnown = true;
+  }
+  return FViewOrderRead;
 }
 
 void TQorFileDataSet::SetOrderField(const std::string& Value) { SetViewOrder(Value, OrderByDesc()); }
@@ -143,9 +150,11 @@ void TQorFileDataSet::SetViewOrder(const std::string& Field, bool Descending) {
     return;
   }
   SettleBeforeViewChange();
+  FViewOrderKnown = false;
   TComPtr<IFieldOrder> Order = FieldOrderOf(FEngine.Get());
   if (Order) {
     Order->SetViewOrder(Field, Descending);
+    FViewOrderKnown = false;
     FOrderField = Order->GetViewOrderField();
   } else {
     FEngine->SetOrderByDesc(Descending);
@@ -214,6 +223,7 @@ void TQorFileDataSet::AbandonActivation() noexcept {
   // with no accessors and its controls drawn as for a closed data set, and the caller gets the
   // error. What fails here is passed over so that the first error is the one reported.
   FActive = false;
+  FViewOrderKnown = false;
   FreeFieldList();
   try {
     FEngine->Close();
@@ -230,6 +240,7 @@ void TQorFileDataSet::AbandonActivation() noexcept {
 }
 
 void TQorFileDataSet::OpenAndApply() {
+  FViewOrderKnown = false;
   FEngine->Open();
   ApplyDbMethods();
   if (!(FEngine->GetActive() == true)) {
@@ -275,6 +286,7 @@ void TQorFileDataSet::CompleteActivation() {
 void TQorFileDataSet::Deactivate() {
   FEngine->Close();
   FActive = false;
+  FViewOrderKnown = false;
   if (FDataSourceLink != nullptr) {
     FDataSourceLink->RefreshControls();
     FDataSourceLink->ResetGridTops();

@@ -205,6 +205,10 @@ class TQorFileDataSet : public TComponent {
   bool FActive = false;
   bool FDataReadOnly = false;
   std::string FOrderField;  // what the next activation orders by; the engine's order while open
+  // The engine's order field as last read while open (painting asks for it often); forgotten at
+  // every change of the order and at every opening and closing.
+  mutable std::string FViewOrderRead;
+  mutable bool FViewOrderKnown = false;
   std::unique_ptr<TDbMethods> FDBMethods;
 };
 

@@ -29,6 +29,9 @@ TGridCell::TGridCell(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetWidth(64);
   SetHeight(26);
   SetTabStop(true);
+  // The grid's window is tens of cells side by side, all repainted at a scroll: on the screen
+  // they are drawn in one pass of the grid's paint.
+  SetPaintedByParent(true);
   FRecNo = -1;
   FFilteredRecNo = -1;
   FColumn = nullptr;

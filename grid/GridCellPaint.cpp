@@ -110,7 +110,13 @@ void TGridCell::PaintData() {
   if (!FCellText.empty()) {
     const int H = C->TextHeight(FCellText);
     const int Y = Height() / 2 - H / 2;
-    C->TextOut(AlignedX(FColumn != nullptr ? FColumn->ColumnAlign() : 0, Width(), W), Y, FCellText);
+    const int X = AlignedX(FColumn != nullptr ? FColumn->ColumnAlign() : 0, Width(), W);
+    // Inside the frame the text's box is already filled with the background; a box that reaches
+    // the frame fills over it, as it always did.
+    const bool Filled = X >= 1 && Y >= 1 && X + W <= Width() - 1 && Y + H <= Height() - 1;
+    if (Filled) C->Brush()->SetStyle(bsClear);
+    C->TextOut(X, Y, FCellText);
+    C->Brush()->SetStyle(bsSolid);
   }
   // The keyboard focus: a black ring with a white one inside, which shows on every background.
   if (G != nullptr && G->CurrentCell() == this && HoldsFocus()) {

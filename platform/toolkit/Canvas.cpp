@@ -40,6 +40,18 @@ constexpr qsizetype LayoutsPerFont = 2048;
 TFontEntry& EntryOf(const TFont& Font) {
   // Kept past the end of the program's platform objects: never freed.
   static auto& Entries = *new std::unordered_map<std::string, TFontEntry>;
+  // A paint measures and draws many texts in one font: the entry found last is asked first,
+  // without building its key (entries never move or go).
+  struct TLast {
+    std::string Name;
+    int Height = 0;
+    long long Style = 0;
+    TFontEntry* Entry = nullptr;
+  };
+  static auto& Last = *new TLast;
+  if (Last.Entry != nullptr && Last.Height == Font.Height() && Last.Style == static_cast<long long>(Font.Style()) &&
+      Last.Name == Font.Name())
+    return *Last.Entry;
   std::string Key = Font.Name();
   Key += '\x1f';
   Key += std::to_string(Font.Height());
@@ -47,6 +59,10 @@ TFontEntry& EntryOf(const TFont& Font) {
   Key += std::to_string(static_cast<long long>(Font.Style()));
   auto It = Entries.find(Key);
   if (It == Entries.end()) It = Entries.emplace(std::move(Key), TFontEntry(ToQFont(Font))).first;
+  Last.Name = Font.Name();
+  Last.Height = Font.Height();
+  Last.Style = static_cast<long long>(Font.Style());
+  Last.Entry = &It->second;
   return It->second;
 }
 

@@ -543,8 +543,16 @@ class TCustomControl : public TWinControl {
   // The canvas Paint draws on (owned by the control).
   TCanvas* Canvas() const { return FCanvas.get(); }
   // Called whenever the control is drawn, with Canvas bound and its font set to Font. The
-  // background is already filled with Color.
+  // background is already filled with Color, unless the control is PaintedByParent.
   virtual void Paint() {}
+  // On the screen the control is drawn by its parent's paint, in one pass with the siblings that
+  // are drawn so (in their stacking order, each with its canvas bound at its own place and clipped
+  // to its own bounds), instead of by a paint of its own: many small controls side by side then
+  // cost one paint instead of one each. Its children still paint themselves, over it. Drawn
+  // anywhere else (a picture of the control or of its parent) it paints itself as any control
+  // does. Such a control fills no background of its own, so its Paint must cover all of it.
+  bool PaintedByParent() const;
+  void SetPaintedByParent(bool Value);
 
  private:
   std::unique_ptr<TCanvas> FCanvas;

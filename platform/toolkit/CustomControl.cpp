@@ -34,4 +34,19 @@ TCustomControl::~TCustomControl() {
   if (THostLink* L = LinkOf(this)) L->CustomPaint = false;
 }
 
+bool TCustomControl::PaintedByParent() const {
+  const THostLink* L = LinkOf(this);
+  return L != nullptr && L->PaintedByParent;
+}
+
+void TCustomControl::SetPaintedByParent(bool Value) {
+  THostLink* L = LinkOf(this);
+  QWidget* W = WidgetOf(this);
+  if (L == nullptr || W == nullptr) return;
+  L->PaintedByParent = Value;
+  // A control that fills its background is opaque to the platform, which then repaints it alone
+  // and never its parent beneath.
+  W->setAutoFillBackground(!Value);
+}
+
 }  // namespace qf

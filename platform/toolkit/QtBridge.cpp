@@ -1,5 +1,6 @@
 #include "platform/toolkit/QtBridge_p.h"
 
+#include <QBackingStore>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -590,9 +591,40 @@ void TControlBridge::FocusOut(THostLink* L, QFocusEvent* E) {
   GuardCall([&] { C->DoExit(); });
 }
 
-void TControlBridge::Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base) {
+namespace {
+
+// Target is its window's backing store, the picture the screen shows, and not a picture of its
+// own (as grab and render draw).
+bool PaintsToScreen(QWidget* W, QPaintDevice* Target) {
+  QBackingStore* Store = W->window()->backingStore();
+  return Target != nullptr && Store != nullptr && Target == Store->paintDevice();
+}
+
+// Binds Canvas to Device with the control's font and colour and the default pen, runs Paint and
+// unbinds it.
+void PaintThrough(TControl* C, TCanvas* Canvas, TCanvasDevice& Device, const std::function<void()>& Paint) {
+  Canvas->Font()->Assign(C->Font());
+  Canvas->Brush()->SetColor(C->Color());
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetWidth(1);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->MoveTo(0, 0);
+  Canvas->SetDevice(&Device);
+  GuardCall(Paint);
+  Canvas->SetDevice(nullptr);
+}
+
+}  // namespace
+
+void TControlBridge::Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base,
+                           QPaintDevice* Target) {
+  const bool ToScreen = PaintsToScreen(W, Target);
+  // On the screen its parent drew it, before the platform came to it.
+  if (L->PaintedByParent && ToScreen) return;
   if (!L->CustomPaint) {
     Base(E);
+    if (Base.Alive() && ToScreen) PaintChildren(W, E);
     return;
   }
   TControl* C = Live(L);
@@ -607,18 +639,39 @@ void TControlBridge::Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBase
     PaintIt = [CC] { CC->Paint(); };
   }
   if (Canvas == nullptr || Canvas->Drawing()) return;
-  QPainter Painter(W);
-  TCanvasDevice Device{&Painter};
-  Canvas->Font()->Assign(C->Font());
-  Canvas->Brush()->SetColor(C->Color());
-  Canvas->Brush()->SetStyle(bsSolid);
-  Canvas->Pen()->SetColor(clBlack);
-  Canvas->Pen()->SetWidth(1);
-  Canvas->Pen()->SetStyle(psSolid);
-  Canvas->MoveTo(0, 0);
-  Canvas->SetDevice(&Device);
-  GuardCall(PaintIt);
-  Canvas->SetDevice(nullptr);
+  {
+    QPainter Painter(W);
+    TCanvasDevice Device{&Painter};
+    PaintThrough(C, Canvas, Device, PaintIt);
+  }
+  if (ToScreen) PaintChildren(W, E);
+}
+
+void TControlBridge::PaintChildren(QWidget* W, QPaintEvent* E) {
+  const QObjectList& Children = W->children();
+  if (Children.isEmpty()) return;
+  const QRegion& Region = E->region();
+  std::optional<QPainter> Painter;
+  TCanvasDevice Device;
+  // A copy: a Paint that moves or re-stacks a sibling leaves this pass as it began.
+  const QObjectList Order = Children;
+  for (QObject* Child : Order) {
+    if (!Child->isWidgetType()) continue;
+    auto* ChildWidget = static_cast<QWidget*>(Child);
+    auto* ChildLink = dynamic_cast<THostLink*>(ChildWidget);
+    if (ChildLink == nullptr || !ChildLink->PaintedByParent || ChildWidget->isHidden() ||
+        !Region.intersects(ChildWidget->geometry()))
+      continue;
+    auto* C = dynamic_cast<TCustomControl*>(Live(ChildLink));
+    if (C == nullptr || C->Canvas()->Drawing()) continue;
+    if (!Painter) {
+      Painter.emplace(W);
+      Device.Painter = &*Painter;
+    }
+    Painter->setTransform(QTransform::fromTranslate(ChildWidget->x(), ChildWidget->y()));
+    Painter->setClipRect(QRect(QPoint(0, 0), ChildWidget->size()));
+    PaintThrough(C, C->Canvas(), Device, [C] { C->Paint(); });
+  }
 }
 
 void TControlBridge::Resized(THostLink* L, QWidget* W, QResizeEvent* E,

@@ -109,6 +109,8 @@ struct THostLink {
   bool ClickOnRelease = true;  // buttons click through their own signal instead
   bool Pressed = false;
   bool CustomPaint = false;    // paints through the control's Paint
+  // Drawn on the screen by its parent's paint, with its siblings that are drawn so, in one pass.
+  bool PaintedByParent = false;
   // The name and value last reported to assistive technology (AccessibleChanged).
   std::optional<std::string> AccessibleNameSent;
   std::optional<std::string> AccessibleValueSent;
@@ -189,7 +191,12 @@ class TControlBridge {
   static void Wheel(THostLink* L, QWheelEvent* E, const TBaseEvent<QWheelEvent>& Base);
   static void FocusIn(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
   static void FocusOut(THostLink* L, QFocusEvent* E, const TBaseEvent<QFocusEvent>& Base);
-  static void Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base);
+  // Target is where the platform sends what W paints (its window's backing store when W is drawn
+  // for the screen, a picture when it is grabbed or rendered), or nullptr.
+  static void Paint(THostLink* L, QWidget* W, QPaintEvent* E, const TBaseEvent<QPaintEvent>& Base,
+                    QPaintDevice* Target);
+  // Draws the children of W that are PaintedByParent and reach into E's region.
+  static void PaintChildren(QWidget* W, QPaintEvent* E);
   static void Resized(THostLink* L, QWidget* W, QResizeEvent* E, const TBaseEvent<QResizeEvent>& Base);
   static void Moved(THostLink* L, QWidget* W, QMoveEvent* E, const TBaseEvent<QMoveEvent>& Base);
   static void Close(THostLink* L, QCloseEvent* E, const TBaseEvent<QCloseEvent>& Base);
@@ -272,7 +279,8 @@ class THost : public W, public THostLink {
     TControlBridge::FocusOut(this, E, Own<QFocusEvent>([this](QFocusEvent* F) { W::focusOutEvent(F); }));
   }
   void paintEvent(QPaintEvent* E) override {
-    TControlBridge::Paint(this, this, E, Own<QPaintEvent>([this](QPaintEvent* P) { W::paintEvent(P); }));
+    TControlBridge::Paint(this, this, E, Own<QPaintEvent>([this](QPaintEvent* P) { W::paintEvent(P); }),
+                          W::redirected(nullptr));
   }
   void resizeEvent(QResizeEvent* E) override {
     TControlBridge::Resized(this, this, E, Own<QResizeEvent>([this](QResizeEvent* R) { W::resizeEvent(R); }));

@@ -1,10 +1,12 @@
 // Cells painting themselves, read back from rendered pixels offscreen: the background rules of
 // data cells, the silver frame, where texts and titles start for each alignment, and the widths
-// that painting changes (a data text wider than its column, a title wider than its cell).
+// that painting changes (a data text wider than its column, a title wider than its cell). On the
+// screen the grid draws its cells in one pass; what shows there is what each cell draws alone.
 #include "tests/grid/GridFixture.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 
 #include <cstdlib>
 
@@ -160,6 +162,37 @@ TEST_F(GridPaintTest, ATitleWiderThanItsCellWidensItsColumnAndMovesTheLaterOnes)
   Col(0)->TitleCell()->Invalidate();
   Settle();
   EXPECT_EQ(Col(0)->TitleCell()->Width(), 100);
+}
+
+TEST_F(GridPaintTest, TheScreenShowsEachCellAsItDrawsItselfAlone) {
+  AddColumns({"CustNo", "Company", "City"});
+  Col(0)->SetUseColumnColor(true);
+  Col(0)->SetColumnColor(11002362);
+  Col(2)->SetColumnAlign(CA_Right);
+  Grid->SetRowCount(4);
+  Cell(0, 0)->SetCellText("1221");
+  Cell(2, 0)->SetCellText("Kapaa Kauai");
+  Grid->SetCurrentCell(Cell(1, 1));
+  ShowForm();
+  QWidget* Window = WidgetOf(Form.get());
+  auto Check = [&](const char* When) {
+    Settle();
+    const QImage Screen = Window->screen()->grabWindow(Window->winId()).toImage();
+    for (int C = 0; C < 3; ++C)
+      for (int R = -1; R < 4; ++R) {
+        TGridCell* Shown = R < 0 ? Col(C)->TitleCell() : Cell(C, R);
+        QWidget* W = WidgetOf(Shown);
+        const QImage Alone = W->grab().toImage();
+        const QImage There = Screen.copy(QRect(W->mapTo(Window, QPoint(0, 0)), W->size())).convertToFormat(Alone.format());
+        EXPECT_EQ(There, Alone) << When << ": cell " << C << "," << R;
+      }
+  };
+  Check("shown");
+  // A text that widens its column moves the later ones, the current row moves, a text changes.
+  Cell(1, 3)->SetCellText("Kauai Dive Shoppe International");
+  Grid->ChangeCurrentCell(Cell(0, 2));
+  Cell(2, 0)->SetCellText("Honolulu");
+  Check("changed");
 }
 
 }  // namespace
