@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -84,7 +85,8 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
   for (const std::string& C : FColumnNames) FColumns += ", " + C;
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
   CreateOrCheckWriteFunctions();
-  const std::string Out = "SELECT qf_seq, qf_rid, qf_outcome FROM ";
+  // Each call answers its function's (qf_seq, qf_rid, qf_outcome) as one record value.
+  const std::string Out = "SELECT ";
   FInsertCall = Out + FDb->Quote("qf_ins_" + Schema.TableName) + "($1, $2, $3, $4)";
   FUpdateCall = Out + FDb->Quote("qf_upd_" + Schema.TableName) + "($1, $2, $3, $4, $5, $6, $7)";
   FDeleteCall = Out + FDb->Quote("qf_del_" + Schema.TableName) + "($1, $2, $3, $4, $5)";
@@ -118,18 +120,34 @@ void TPgStore::SetRelaxedDurability(bool Relaxed) {
   FDb->Setting(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
 }
 int64_t TPgStore::RecordCountHint() {
-  return FDb->Run("SELECT count(*) FROM " + FTable, TPgParams()).Int(0, 0);
+  // The largest id, read from the end of its index, is at least the number of records and 0
+  // only for an empty table; ids far apart (written by another tool, or a long history of
+  // deletes) give way to the server's estimate of the count, made when it last analyzed the
+  // table. Counting the records would read the whole table.
+  const TPgResult R = FDb->Run("qf_counthint",
+                               "SELECT coalesce((SELECT max(qf_id) FROM " + FTable +
+                                   "), 0), (SELECT reltuples::bigint FROM pg_class WHERE oid = $1::regclass)",
+                               TPgParams().Text(FTable));
+  const int64_t MaxId = R.Int(0, 0);
+  const int64_t Estimate = R.IsNull(0, 1) ? -1 : R.Int(0, 1);
+  if (MaxId == 0 || Estimate < 0) return MaxId;
+  return std::max<int64_t>(1, std::min(MaxId, 2 * Estimate + 65536));
 }
-
 int64_t TPgStore::LogMax() { return FDb->Run("qf_logmax", FLogMaxSql, TPgParams()).Int(0, 0); }
 
 void TPgStore::ForEachRow(const std::string& Sql, const TRowVisitor& Visit) {
   FDb->Exec("DECLARE qf_rows NO SCROLL CURSOR FOR " + Sql);
   const std::string Fetch = "FETCH FORWARD " + std::to_string(CursorBatch) + " FROM qf_rows";
+  // The next batch is asked for before this one is visited, so that the server reads it while
+  // the engine takes this one in. A batch still on its way when a visit throws is dropped by the
+  // connection before its next request.
+  FDb->Send(Fetch);
   for (;;) {
-    const TPgResult R = FDb->Run(Fetch, TPgParams());
+    const TPgResult R = FDb->Receive();
+    const bool More = R.Rows() == CursorBatch;
+    if (More) FDb->Send(Fetch);
     for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
-    if (R.Rows() < CursorBatch) break;
+    if (!More) break;
   }
   FDb->Exec("CLOSE qf_rows");
 }
@@ -137,8 +155,8 @@ void TPgStore::ForEachRow(const std::string& Sql, const TRowVisitor& Visit) {
 int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {
   TPgTransaction Tx(*FDb, PgSnapshot);
   const int64_t Position = LogMax();
-  ForEachRow("SELECT qf_id, qf_ver, qf_key FROM " + FTable + " ORDER BY qf_key",
-             [&](const TStoredRow& Row) { Each(Row.Int(0), Row.Blob(2)); });
+  ForEachRow("SELECT qf_id, qf_key FROM " + FTable + " ORDER BY qf_key",
+             [&](const TStoredRow& Row) { Each(Row.Int(0), Row.Blob(1)); });
   Tx.Commit();
   return Position;
 }
