@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/PgConnection.h"
@@ -153,11 +154,40 @@ void TPgStore::ForEachRow(const std::string& Sql, const TRowVisitor& Visit) {
 }
 
 int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {
-  TPgTransaction Tx(*FDb, PgSnapshot);
-  const int64_t Position = LogMax();
-  ForEachRow("SELECT qf_id, qf_key FROM " + FTable + " ORDER BY qf_key",
-             [&](const TStoredRow& Row) { Each(Row.Int(0), Row.Blob(1)); });
-  Tx.Commit();
+  // The server reads the table straight through rather than along the key's index: such a read
+  // goes through a small ring of the server's buffers, so an Open does not push out the pages
+  // that every user's reads keep in its cache, and it reads no page twice. The keys are put in
+  // order here, as the server orders bytea (bytes, then length). Each key is kept in one buffer,
+  // with its first 8 bytes beside its id, which decide most comparisons.
+  struct TEntry {
+    uint64_t Prefix;
+    int64_t Rid;
+    size_t At;
+    size_t Size;
+  };
+  std::vector<TEntry> Entries;
+  std::string Keys;
+  int64_t Position = 0;
+  {
+    TPgTransaction Tx(*FDb, PgSnapshot);
+    Position = LogMax();
+    ForEachRow("SELECT qf_id, qf_key FROM " + FTable, [&](const TStoredRow& Row) {
+      const std::string_view Key = Row.Blob(1);
+      uint64_t Prefix = 0;
+      for (size_t I = 0; I < 8; ++I)
+        Prefix = (Prefix << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+      Entries.push_back({Prefix, Row.Int(0), Keys.size(), Key.size()});
+      Keys.append(Key);
+    });
+    Tx.Commit();
+  }
+  auto KeyOf = [&](const TEntry& E) { return std::string_view(Keys.data() + E.At, E.Size); };
+  auto Before = [&](const TEntry& A, const TEntry& B) {
+    if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+    return KeyOf(A) < KeyOf(B);
+  };
+  if (!std::is_sorted(Entries.begin(), Entries.end(), Before)) std::sort(Entries.begin(), Entries.end(), Before);
+  for (const TEntry& E : Entries) Each(E.Rid, KeyOf(E));
   return Position;
 }
 
