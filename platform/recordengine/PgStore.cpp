@@ -192,13 +192,26 @@ int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view
 }
 
 void TPgStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
-  // The limit that never cuts is there for the planner: a prepared range without one is planned
-  // anew for every pair of keys (its plan for any keys looks dearer than one for these keys), and
-  // planning costs more than reading a window of records. With it, one plan serves every range.
-  const TPgResult R =
+  // A prepared statement is planned once for every pair of keys only when its plan for any keys
+  // looks no dearer than one for these keys; otherwise the server plans it anew for every call,
+  // and planning costs more than reading a window of records. For any keys the server expects a
+  // range to hold a two-hundredth of the table, so a limit that is a parameter (or none) makes
+  // the plan for any keys look dear, the more so the larger the table. With a fixed limit of
+  // SmallRange rows it does not: one plan serves every window. A range that holds more is read
+  // again whole, with a limit that never cuts (a limit that is there for the planner).
+  constexpr int SmallRange = 64;
+  const TPgResult R = FDb->Run("qf_range_small",
+                               FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT " +
+                                   std::to_string(SmallRange),
+                               TPgParams().Bytes(Low).Bytes(High));
+  if (R.Rows() < SmallRange) {
+    for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
+    return;
+  }
+  const TPgResult All =
       FDb->Run("qf_range", FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT $3",
                TPgParams().Bytes(Low).Bytes(High).Int(INT64_MAX));
-  for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
+  for (int I = 0; I < All.Rows(); ++I) Visit(TPgRow(All, I));
 }
 
 void TPgStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) {
