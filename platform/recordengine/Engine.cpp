@@ -133,9 +133,13 @@ int TRecordEngine::FieldIndexOf(const TEngineValue& FieldName) const {
   const std::string Text = Name ? std::string() : FieldName.ToString();
   const std::string& N = Name ? *Name : Text;
   if (!FSchema) throw EEngineError(Tr("Field %1 is unknown: no table has been opened yet", {N}));
-  // Exact spelling first: the common case, and cheap.
-  for (size_t I = 0; I < FSchema->Fields.size(); ++I)
-    if (FSchema->Fields[I].Name == N) return static_cast<int>(I);
+  // Exact spelling first: the common case, and cheap. Fields are mostly read one after the
+  // other, so the one after the last found is tried first.
+  const size_t Count = FSchema->Fields.size();
+  if (const size_t Next = FLastFieldIndex + 1; Next < Count && FSchema->Fields[Next].Name == N)
+    return static_cast<int>(FLastFieldIndex = Next);
+  for (size_t I = 0; I < Count; ++I)
+    if (FSchema->Fields[I].Name == N) return static_cast<int>(FLastFieldIndex = I);
   const int I = FSchema->FieldIndex(N);
   if (I < 0) throw EEngineError(Tr("Table %1 has no field named \"%2\"", {FSchema->TableName, N}));
   return I;

@@ -159,6 +159,7 @@ class TRecordEngine : public IFileDataSet, public IOthersChanges, public IFieldO
   void RequireOpen(const char* Operation) const;
   void RequireBrowse(const char* Operation) const;
   int FieldIndexOf(const TEngineValue& FieldName) const;
+  mutable size_t FLastFieldIndex = 0;  // the field FieldIndexOf found last, where it looks next
   unsigned Rights() const;
   void RequireRight(unsigned Right, const char* Doing) const;
   void RunTriggers(TCallTriggerTiming Moment);

@@ -359,8 +359,29 @@ PGresult* TPgConnection::Await(int Sent) {
   return Last;
 }
 
+void TPgConnection::Send(const std::string& Sql) {
+  std::lock_guard Hold(FLock);
+  DropUnreceived();
+  FSent = PQsendQueryParams(FConn, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1);
+}
+
+TPgResult TPgConnection::Receive() {
+  std::lock_guard Hold(FLock);
+  const int Sent = std::exchange(FSent, -1);
+  TPgResult R(Await(Sent < 0 ? 0 : Sent));
+  const ExecStatusType S = PQresultStatus(R.Get());
+  if (R.Get() && (S == PGRES_COMMAND_OK || S == PGRES_TUPLES_OK)) return R;
+  Fail(R);
+}
+
+void TPgConnection::DropUnreceived() {
+  if (FSent < 0) return;
+  PQclear(Await(std::exchange(FSent, -1)));
+}
+
 TPgResult TPgConnection::Run(const std::string& Sql, const TPgParams& Params) {
   std::lock_guard Hold(FLock);
+  DropUnreceived();
   std::vector<Oid> Types;
   std::vector<const char*> Values;
   std::vector<int> Lengths, Formats;
@@ -382,6 +403,7 @@ void TPgConnection::Prepare(const char* Name, const std::string& Sql, const TPgP
   std::lock_guard Hold(FLock);
   for (const std::string& P : FPrepared)
     if (P == Name) return;
+  DropUnreceived();
   std::vector<Oid> Types;
   std::vector<const char*> Values;
   std::vector<int> Lengths, Formats;
@@ -393,6 +415,7 @@ void TPgConnection::Prepare(const char* Name, const std::string& Sql, const TPgP
 
 TPgResult TPgConnection::Execute(const char* Name, const TPgParams& Params) {
   std::lock_guard Hold(FLock);
+  DropUnreceived();
   std::vector<Oid> Types;
   std::vector<const char*> Values;
   std::vector<int> Lengths, Formats;
@@ -463,6 +486,7 @@ bool TPgConnection::Reconnect(TClock::time_point Until) {
   }
   PQfinish(FConn);
   FConn = C;
+  FSent = -1;
   FPrepared.clear();  // they belonged to the old session
   FLostWhy.clear();
   try {

@@ -165,6 +165,12 @@ class TPgConnection {
   TPgResult Run(const char* Name, const std::string& Sql, const TPgParams& Params);
   void Prepare(const char* Name, const std::string& Sql, const TPgParams& Params);
   TPgResult Execute(const char* Name, const TPgParams& Params);
+  // A statement without parameters sent now and answered later by Receive, so that the caller
+  // works on the last answer while the server makes the next one (a cursor's next batch). One at
+  // a time, and nothing else is sent in between; an answer never received is read and dropped
+  // before the next request is sent.
+  void Send(const std::string& Sql);
+  TPgResult Receive();
 
   // A session the server ended while it was idle shows only once its last words and the end of
   // the stream are read; until then a request would be sent into it. Reports such a loss as
@@ -233,6 +239,8 @@ class TPgConnection {
   void SetUp();
   // Waits for the answer to the request just sent (Sent: what the send call returned).
   PGresult* Await(int Sent);
+  // Reads and drops the answer to a statement sent but never received.
+  void DropUnreceived();
   // Waits until the socket is ready for Events or the deadline; false at the deadline.
   bool WaitSocket(short Events, TClock::time_point Until) const;
   TClock::time_point AnswerDeadline() const;
@@ -244,6 +252,7 @@ class TPgConnection {
   PGconn* FConn = nullptr;
   std::vector<std::string> FSettings;
   std::vector<std::string> FPrepared;  // names of the statements this session has prepared
+  int FSent = -1;                      // what the send call of a statement awaiting Receive returned
   TPgBackend FBackend;
   std::function<void()> FOnOtherNotice;
   TClock::time_point FCap = TClock::time_point::max();

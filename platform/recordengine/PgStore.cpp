@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/FileDataSet.h"
 #include "platform/recordengine/PgConnection.h"
@@ -84,7 +86,8 @@ TPgStore::TPgStore(const TSchema& Schema, bool RelaxedDurability)
   for (const std::string& C : FColumnNames) FColumns += ", " + C;
   FSelect = "SELECT " + FColumns + " FROM " + FTable;
   CreateOrCheckWriteFunctions();
-  const std::string Out = "SELECT qf_seq, qf_rid, qf_outcome FROM ";
+  // Each call answers its function's (qf_seq, qf_rid, qf_outcome) as one record value.
+  const std::string Out = "SELECT ";
   FInsertCall = Out + FDb->Quote("qf_ins_" + Schema.TableName) + "($1, $2, $3, $4)";
   FUpdateCall = Out + FDb->Quote("qf_upd_" + Schema.TableName) + "($1, $2, $3, $4, $5, $6, $7)";
   FDeleteCall = Out + FDb->Quote("qf_del_" + Schema.TableName) + "($1, $2, $3, $4, $5)";
@@ -118,39 +121,97 @@ void TPgStore::SetRelaxedDurability(bool Relaxed) {
   FDb->Setting(Relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
 }
 int64_t TPgStore::RecordCountHint() {
-  return FDb->Run("SELECT count(*) FROM " + FTable, TPgParams()).Int(0, 0);
+  // The largest id, read from the end of its index, is at least the number of records and 0
+  // only for an empty table; ids far apart (written by another tool, or a long history of
+  // deletes) give way to the server's estimate of the count, made when it last analyzed the
+  // table. Counting the records would read the whole table.
+  const TPgResult R = FDb->Run("qf_counthint",
+                               "SELECT coalesce((SELECT max(qf_id) FROM " + FTable +
+                                   "), 0), (SELECT reltuples::bigint FROM pg_class WHERE oid = $1::regclass)",
+                               TPgParams().Text(FTable));
+  const int64_t MaxId = R.Int(0, 0);
+  const int64_t Estimate = R.IsNull(0, 1) ? -1 : R.Int(0, 1);
+  if (MaxId == 0 || Estimate < 0) return MaxId;
+  return std::max<int64_t>(1, std::min(MaxId, 2 * Estimate + 65536));
 }
-
 int64_t TPgStore::LogMax() { return FDb->Run("qf_logmax", FLogMaxSql, TPgParams()).Int(0, 0); }
 
 void TPgStore::ForEachRow(const std::string& Sql, const TRowVisitor& Visit) {
   FDb->Exec("DECLARE qf_rows NO SCROLL CURSOR FOR " + Sql);
   const std::string Fetch = "FETCH FORWARD " + std::to_string(CursorBatch) + " FROM qf_rows";
+  // The next batch is asked for before this one is visited, so that the server reads it while
+  // the engine takes this one in. A batch still on its way when a visit throws is dropped by the
+  // connection before its next request.
+  FDb->Send(Fetch);
   for (;;) {
-    const TPgResult R = FDb->Run(Fetch, TPgParams());
+    const TPgResult R = FDb->Receive();
+    const bool More = R.Rows() == CursorBatch;
+    if (More) FDb->Send(Fetch);
     for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
-    if (R.Rows() < CursorBatch) break;
+    if (!More) break;
   }
   FDb->Exec("CLOSE qf_rows");
 }
 
 int64_t TPgStore::ReadAllKeys(const std::function<void(int64_t, std::string_view)>& Each) {
-  TPgTransaction Tx(*FDb, PgSnapshot);
-  const int64_t Position = LogMax();
-  ForEachRow("SELECT qf_id, qf_ver, qf_key FROM " + FTable + " ORDER BY qf_key",
-             [&](const TStoredRow& Row) { Each(Row.Int(0), Row.Blob(2)); });
-  Tx.Commit();
+  // The server reads the table straight through rather than along the key's index: such a read
+  // goes through a small ring of the server's buffers, so an Open does not push out the pages
+  // that every user's reads keep in its cache, and it reads no page twice. The keys are put in
+  // order here, as the server orders bytea (bytes, then length). Each key is kept in one buffer,
+  // with its first 8 bytes beside its id, which decide most comparisons.
+  struct TEntry {
+    uint64_t Prefix;
+    int64_t Rid;
+    size_t At;
+    size_t Size;
+  };
+  std::vector<TEntry> Entries;
+  std::string Keys;
+  int64_t Position = 0;
+  {
+    TPgTransaction Tx(*FDb, PgSnapshot);
+    Position = LogMax();
+    ForEachRow("SELECT qf_id, qf_key FROM " + FTable, [&](const TStoredRow& Row) {
+      const std::string_view Key = Row.Blob(1);
+      uint64_t Prefix = 0;
+      for (size_t I = 0; I < 8; ++I)
+        Prefix = (Prefix << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+      Entries.push_back({Prefix, Row.Int(0), Keys.size(), Key.size()});
+      Keys.append(Key);
+    });
+    Tx.Commit();
+  }
+  auto KeyOf = [&](const TEntry& E) { return std::string_view(Keys.data() + E.At, E.Size); };
+  auto Before = [&](const TEntry& A, const TEntry& B) {
+    if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+    return KeyOf(A) < KeyOf(B);
+  };
+  if (!std::is_sorted(Entries.begin(), Entries.end(), Before)) std::sort(Entries.begin(), Entries.end(), Before);
+  for (const TEntry& E : Entries) Each(E.Rid, KeyOf(E));
   return Position;
 }
 
 void TPgStore::ReadKeyRange(std::string_view Low, std::string_view High, const TRowVisitor& Visit) {
-  // The limit that never cuts is there for the planner: a prepared range without one is planned
-  // anew for every pair of keys (its plan for any keys looks dearer than one for these keys), and
-  // planning costs more than reading a window of records. With it, one plan serves every range.
-  const TPgResult R =
+  // A prepared statement is planned once for every pair of keys only when its plan for any keys
+  // looks no dearer than one for these keys; otherwise the server plans it anew for every call,
+  // and planning costs more than reading a window of records. For any keys the server expects a
+  // range to hold a two-hundredth of the table, so a limit that is a parameter (or none) makes
+  // the plan for any keys look dear, the more so the larger the table. With a fixed limit of
+  // SmallRange rows it does not: one plan serves every window. A range that holds more is read
+  // again whole, with a limit that never cuts (a limit that is there for the planner).
+  constexpr int SmallRange = 64;
+  const TPgResult R = FDb->Run("qf_range_small",
+                               FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT " +
+                                   std::to_string(SmallRange),
+                               TPgParams().Bytes(Low).Bytes(High));
+  if (R.Rows() < SmallRange) {
+    for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
+    return;
+  }
+  const TPgResult All =
       FDb->Run("qf_range", FSelect + " WHERE qf_key BETWEEN $1 AND $2 ORDER BY qf_key LIMIT $3",
                TPgParams().Bytes(Low).Bytes(High).Int(INT64_MAX));
-  for (int I = 0; I < R.Rows(); ++I) Visit(TPgRow(R, I));
+  for (int I = 0; I < All.Rows(); ++I) Visit(TPgRow(All, I));
 }
 
 void TPgStore::ReadRowIds(const int64_t* Rids, size_t Count, const TRowVisitor& Visit) {

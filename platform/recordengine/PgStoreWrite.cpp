@@ -33,6 +33,43 @@ void TPgStore::FinishLogEntry(int64_t Seq, int64_t Rid, std::string_view OldKey,
     FDb->Run("DELETE FROM " + FLog + " WHERE seq <= $1", TPgParams().Int(Seq - LogKeep));
 }
 
+namespace {
+
+// The call answers one value: the function's (qf_seq, qf_rid, qf_outcome) as a record, in binary
+// form the number of its fields, then for each its type, its length (-1 for NULL) and its value.
+// Read as one value, the function is not run as a table (a result set kept for the statement).
+// A refused write leaves qf_rid NULL: 0. False for an answer of any other form.
+bool ReadWriteAnswer(const TPgResult& Out, int64_t& Seq, int64_t& Rid, int64_t& Outcome) {
+  if (Out.Rows() != 1 || Out.IsNull(0, 0)) return false;
+  const std::string_view B = Out.Bytes(0, 0);
+  auto Read4 = [&](size_t At) {
+    uint32_t V = 0;
+    for (size_t I = 0; I < 4; ++I) V = (V << 8) | static_cast<unsigned char>(B[At + I]);
+    return V;
+  };
+  if (B.size() < 4 || Read4(0) != 3) return false;
+  int64_t Values[3];
+  size_t At = 4;
+  for (int64_t& V : Values) {
+    if (At + 8 > B.size()) return false;
+    const uint32_t Length = Read4(At + 4);
+    At += 8;
+    if (Length == 0xFFFFFFFFu) {
+      V = 0;
+      continue;
+    }
+    if (Length != 8 || At + 8 > B.size()) return false;
+    V = PgReadInt8(B.data() + At);
+    At += 8;
+  }
+  Seq = Values[0];
+  Rid = Values[1];
+  Outcome = Values[2];
+  return true;
+}
+
+}  // namespace
+
 TWriteResult TPgStore::Write(const char* Name, const std::string& Sql, const TPgParams& Params,
                              TWriteResult R) {
   FDb->Prepare(Name, Sql, Params);
@@ -43,13 +80,7 @@ TWriteResult TPgStore::Write(const char* Name, const std::string& Sql, const TPg
     const TPgResult Out = FDb->Execute(Name, Params);
     // The statement's transaction ended only when the server said so; a stream that broke first
     // leaves the commit in doubt.
-    if (FDb->Connected() && Out.Rows() == 1) {
-      Seq = Out.Int(0, 0);
-      Rid = Out.Int(0, 1);
-      Outcome = Out.Int(0, 2);
-    } else {
-      Broken = true;
-    }
+    if (!FDb->Connected() || !ReadWriteAnswer(Out, Seq, Rid, Outcome)) Broken = true;
   } catch (const EPgUniqueViolation& V) {
     if (!IsKeyConstraint(V.Constraint)) NotAKeyClash(V);
     R.Outcome = TWriteOutcome::DuplicateKey;

@@ -106,17 +106,27 @@ const char* TRecordTable::Pack(const std::vector<std::string_view>& Values, int6
 }
 
 std::string_view TRecordTable::Field(const char* Packed, size_t Index) {
-  const char* P = Packed;
-  for (size_t I = 0;; ++I) {
+  auto Length = [](const char*& P) {
     size_t L = 0;
     for (int Shift = 0;; Shift += 7) {
       const auto B = static_cast<unsigned char>(*P++);
       L |= size_t{B & 0x7Fu} << Shift;
-      if (B < 0x80) break;
+      if (B < 0x80) return L;
     }
-    if (I == Index) return {P, L};
+  };
+  const char* P = Packed;
+  // Most values are shorter than 128 bytes: their length is one byte.
+  for (size_t I = 0; I < Index; ++I) {
+    const auto B = static_cast<unsigned char>(*P);
+    if (B < 0x80) {
+      P += 1 + B;
+      continue;
+    }
+    const size_t L = Length(P);
     P += L;
   }
+  const size_t L = Length(P);
+  return {P, L};
 }
 
 std::vector<std::string> TRecordTable::Unpack(const char* Packed, size_t Count) {
