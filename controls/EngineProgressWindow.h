@@ -12,6 +12,7 @@ namespace qf {
 // window (ShowProgress), one step a percent; it puts the handler it replaced back when it goes.
 class TEngineProgressWindow {
  public:
+  // The fewest records whose work is shown: below this it is over before a window would help.
   static constexpr int64_t ShownFrom = 100000;
 
   TEngineProgressWindow();

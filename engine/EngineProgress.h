@@ -10,15 +10,18 @@
 
 namespace qf {
 
-// What an engine is doing (e.g. ordering by a field, named in Field) and how far it has come:
-// Done of Total steps, reaching Total when the work ends. Records is the number of records the
-// work goes through.
+// What an engine is doing and how far it has come.
 struct TEngineProgress {
+  // The field whose order the work makes.
   std::string Field;
+  // The number of records the work goes through.
   int64_t Records = 0;
+  // The steps done, of Total; Done reaches Total when the work ends.
   int64_t Done = 0;
+  // The steps of the whole work (at least 1).
   int64_t Total = 0;
 };
+// Told of every step of an engine's long work.
 using TEngineProgressHandler = std::function<void(const TEngineProgress&)>;
 
 // Installs Handler (an empty one: none) and returns the one it replaces.
