@@ -104,6 +104,17 @@ std::string OwnKey(int Clerk, int Own) { return ClerkKey(Clerk, MaxPosts + Own);
 
 // ---- One clerk -------------------------------------------------------------------------------
 
+// One post of a clerk, as the clerk writes it down and the coordinator reads it back: its number,
+// whether it inserted, the clerk's own record it changed, when it started and ended, and the tries
+// it took.
+struct TClerkPost {
+  int Seq;
+  bool Insert;
+  int Own;
+  int64_t StartNs, EndNs;
+  int Attempts;
+};
+
 struct TClerkArgs {
   std::string SchemaFile, OutFile;
   int Clerk = 0, Clerks = 0, ReadyFd = -1, GoFd = -1;
@@ -343,13 +354,7 @@ class TClerk {
     if (!Out) throw std::runtime_error("cannot write " + FArgs.OutFile);
   }
 
-  struct TPost {
-    int Seq;
-    bool Insert;
-    int Own;
-    int64_t StartNs, EndNs;
-    int Attempts;
-  };
+  using TPost = TClerkPost;
   struct TSeen {
     int Clerk, Seq;
     int64_t AtNs;
@@ -370,28 +375,6 @@ class TClerk {
 
 // ---- The coordinator -------------------------------------------------------------------------
 
-// Runs a server program, as the postgres user when root (as the test server does).
-int RunServerProgram(std::vector<std::string> Args) {
-  if (geteuid() == 0) Args.insert(Args.begin(), {"runuser", "-u", "postgres", "--"});
-  const pid_t Pid = fork();
-  if (Pid < 0) return -1;
-  if (Pid == 0) {
-    const int Null = open("/dev/null", O_WRONLY);
-    if (Null >= 0) {
-      dup2(Null, 1);
-      dup2(Null, 2);
-    }
-    std::vector<char*> Argv;
-    for (std::string& A : Args) Argv.push_back(A.data());
-    Argv.push_back(nullptr);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
-  int Status = 0;
-  while (waitpid(Pid, &Status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
 
 // Durable commits and room for every clerk: settings that take a restart (pg_ctl keeps the
 // server's options).
@@ -404,10 +387,8 @@ void PrepareServer(TPgTestServer& Server, int MaxClerks) {
   Server.Exec("ALTER SYSTEM SET fsync = on");
   Server.Exec("ALTER SYSTEM SET max_connections = " + std::to_string(MaxClerks + 30));
   if (Profiling()) Server.Exec("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'");
-  const char* Override = getenv("QF_PG_BIN");
-  const std::string Bin = Override && *Override ? Override : "/usr/lib/postgresql/15/bin";
   const std::string Data = Server.Folder() + "/data";
-  if (RunServerProgram({Bin + "/pg_ctl", "-D", Data, "-l", Server.Folder() + "/server.log", "-m", "fast", "-w", "-t", "60",
+  if (Server.Run({Server.Bin("pg_ctl"), "-D", Data, "-l", Server.Folder() + "/server.log", "-m", "fast", "-w", "-t", "60",
                         "restart"}) != 0)
     throw std::runtime_error("the server did not restart with room for the clerks");
   if (Profiling()) Server.Exec("CREATE EXTENSION pg_stat_statements");
@@ -511,13 +492,7 @@ std::string SelfPath() {
 }
 
 struct TClerkResult {
-  struct TPost {
-    int Seq;
-    bool Insert;
-    int Own;
-    int64_t StartNs, EndNs;
-    int Attempts;
-  };
+  using TPost = TClerkPost;
   std::vector<TPost> Posts;                         // in number order
   std::vector<std::array<int64_t, 3>> Seen;          // clerk, number, when
   std::vector<int> SeenUpTo;                         // per clerk

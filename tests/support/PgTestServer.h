@@ -72,6 +72,31 @@ class TPgTestServer {
 
   static constexpr int Port = 5432;  // only names the socket file in the private folder
 
+  // The server program named Program, in the server's binaries folder (QF_PG_BIN overrides it).
+  std::string Bin(const std::string& Program) const { return FBin + "/" + Program; }
+  // Runs a server program (as postgres when root), its output going to the folder's log.
+  int Run(std::vector<std::string> Args) const {
+    if (FAsPostgres) Args.insert(Args.begin(), {"runuser", "-u", "postgres", "--"});
+    const pid_t Pid = fork();
+    if (Pid < 0) return -1;
+    if (Pid == 0) {
+      const int Out = open((FFolder + "/programs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+      if (Out >= 0) {
+        dup2(Out, 1);
+        dup2(Out, 2);
+      }
+      std::vector<char*> Argv;
+      for (std::string& A : Args) Argv.push_back(A.data());
+      Argv.push_back(nullptr);
+      execvp(Argv[0], Argv.data());
+      _exit(127);
+    }
+    int Status = 0;
+    while (waitpid(Pid, &Status, 0) < 0)
+      if (errno != EINTR) return -1;
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+
  private:
   TPgTestServer() {
     const char* Override = getenv("QF_PG_BIN");
@@ -106,30 +131,7 @@ class TPgTestServer {
     FStarted = true;
   }
 
-  std::string Bin(const std::string& Program) const { return FBin + "/" + Program; }
 
-  // Runs a server program (as postgres when root), its output going to the folder's log.
-  int Run(std::vector<std::string> Args) const {
-    if (FAsPostgres) Args.insert(Args.begin(), {"runuser", "-u", "postgres", "--"});
-    const pid_t Pid = fork();
-    if (Pid < 0) return -1;
-    if (Pid == 0) {
-      const int Out = open((FFolder + "/programs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-      if (Out >= 0) {
-        dup2(Out, 1);
-        dup2(Out, 2);
-      }
-      std::vector<char*> Argv;
-      for (std::string& A : Args) Argv.push_back(A.data());
-      Argv.push_back(nullptr);
-      execvp(Argv[0], Argv.data());
-      _exit(127);
-    }
-    int Status = 0;
-    while (waitpid(Pid, &Status, 0) < 0)
-      if (errno != EINTR) return -1;
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
 
   static std::string ReadFile(const std::string& Path) {
     std::ifstream In(Path);
