@@ -204,3 +204,25 @@ TPostTimes TimePosts(IFileDataSet& Engine, const std::function<void(const std::v
   }
   return Times;
 }
+
+size_t ReadRecord(IFileDataSet& E) {
+  static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
+  size_t Bytes = 0;
+  for (const TEngineValue& N : Names) Bytes += E.GetFieldValue(N).StringPtr()->size();
+  return Bytes;
+}
+
+double ReadWindows(IFileDataSet& E, const std::vector<int32_t>& Windows) {
+  size_t Bytes = 0;
+  const auto T = bench::TClock::now();
+  for (int32_t P : Windows) {
+    E.GotoRecNo(P);
+    for (int I = 0; I < 9; ++I) E.StepPrior();
+    for (int I = 0; I < 10; ++I) {
+      Bytes += ReadRecord(E);
+      E.StepNext();
+    }
+  }
+  // The bytes are counted so that the reads are not optimised away.
+  return bench::MsSince(T) + static_cast<double>(Bytes) * 0.0;
+}

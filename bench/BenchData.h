@@ -49,6 +49,12 @@ class TBenchFolder {
   bool FKept = false;
 };
 
+// Reads every field of the current record, as a grid row shows it; gives the bytes read.
+size_t ReadRecord(qf::IFileDataSet& E);
+// For each window start: a jump there, nine steps back and ten records read, as the grid reads a
+// window. Gives the milliseconds of all of them.
+double ReadWindows(qf::IFileDataSet& E, const std::vector<int32_t>& Windows);
+
 // The name of a benchmark line for the record count: "open_1m", or "open_10m" from ten million
 // records on.
 std::string BenchName(const char* Name, int64_t Records);

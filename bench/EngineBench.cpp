@@ -46,13 +46,6 @@ TComPtr<IFileDataSet> OpenOurs(const TBenchData& D) {
   return E;
 }
 
-size_t ReadRecord(IFileDataSet& E) {
-  static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
-  size_t Bytes = 0;
-  for (const TEngineValue& N : Names) Bytes += E.GetFieldValue(N).StringPtr()->size();
-  return Bytes;
-}
-
 size_t ScanAll(IFileDataSet& E) {
   size_t Bytes = 0;
   E.First();
@@ -114,17 +107,7 @@ void TimeWindows(const TBenchData& D, int64_t Records, std::mt19937& Rng, const 
   for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
   const double WindowOurs = Median3([&] {
     auto E = OpenOurs(D);
-    size_t Bytes = 0;
-    const auto T = TClock::now();
-    for (int32_t P : Windows) {
-      E->GotoRecNo(P);
-      for (int I = 0; I < 9; ++I) E->StepPrior();
-      for (int I = 0; I < 10; ++I) {
-        Bytes += ReadRecord(*E);
-        E->StepNext();
-      }
-    }
-    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
+    return ReadWindows(*E, Windows);
   });
   const double WindowPeer = Median3([&] {
     TPeer Peer(D.PeerFile);

@@ -197,13 +197,6 @@ void SetFsync(const TPgTestServer& Server, bool On) {
   throw std::runtime_error("the server did not take the setting fsync");
 }
 
-size_t ReadRecord(IFileDataSet& E) {
-  static const std::vector<TEngineValue> Names(CustomerFields().begin(), CustomerFields().end());
-  size_t Bytes = 0;
-  for (const TEngineValue& N : Names) Bytes += E.GetFieldValue(N).StringPtr()->size();
-  return Bytes;
-}
-
 int Run(int64_t Records) {
   std::fprintf(stderr, "starting a throw-away PostgreSQL server ...\n");
   TPgTestServer& Server = TPgTestServer::Server();
@@ -295,17 +288,7 @@ int Run(int64_t Records) {
   for (int32_t& P : Windows) P = static_cast<int32_t>(10 + Rng() % static_cast<uint32_t>(Records - 9));
   const double WindowOurs = Median3([&] {
     auto E = OpenOurs(SchemaFile);
-    size_t Bytes = 0;
-    const auto T = TClock::now();
-    for (int32_t P : Windows) {
-      E->GotoRecNo(P);
-      for (int I = 0; I < 9; ++I) E->StepPrior();
-      for (int I = 0; I < 10; ++I) {
-        Bytes += ReadRecord(*E);
-        E->StepNext();
-      }
-    }
-    return MsSince(T) + static_cast<double>(Bytes) * 0.0;
+    return ReadWindows(*E, Windows);
   });
   const double WindowPeer = Median3([&] {
     const auto T = TClock::now();
