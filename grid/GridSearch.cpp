@@ -26,7 +26,7 @@ namespace {
 // nothing matched, so that a screen reader tells both.
 class TGridSearchEdit : public TEdit {
  public:
-  explicit TGridSearchEdit(TQorFileDBGrid& Grid) : TEdit(nullptr), FGrid(Grid) {}
+  TGridSearchEdit() : TEdit(nullptr) {}
   std::string AccessibleName() const override { return FName; }
   void SetName(const std::string& Value) {
     if (Value == FName) return;
@@ -35,7 +35,6 @@ class TGridSearchEdit : public TEdit {
   }
 
  private:
-  [[maybe_unused]] TQorFileDBGrid& FGrid;
   std::string FName;
 };
 
@@ -100,7 +99,7 @@ TGridFindResult TQorFileDBGrid::FindInColumn(const std::string& Text, bool FindN
 
 void TQorFileDBGrid::StartSearch() {
   if (FSearchEdit == nullptr && FOwnSearchEdit == nullptr && Parent() != nullptr) {
-    FOwnSearchEdit = new TGridSearchEdit(*this);
+    FOwnSearchEdit = new TGridSearchEdit();
     // It lives in the grid's parent, which frees it when it goes first.
     FOwnSearchEdit->FreeNotification(this);
     FOwnSearchEdit->SetVisible(false);
