@@ -5,17 +5,9 @@
 
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/SysUtils.h"
 
 namespace qf {
-
-namespace {
-// 10000000 as "10,000,000".
-std::string Grouped(int64_t N) {
-  std::string Digits = std::to_string(N);
-  for (int I = static_cast<int>(Digits.size()) - 3; I > 0; I -= 3) Digits.insert(static_cast<size_t>(I), ",");
-  return Digits;
-}
-}  // namespace
 
 TEngineProgressWindow::TEngineProgressWindow()
     : FPrevious(SetEngineProgressHandler([this](const TEngineProgress& P) { Show(P); })) {}
@@ -31,7 +23,7 @@ void TEngineProgressWindow::Show(const TEngineProgress& P) {
   if (FShown && Percent == FPercent) return;
   FShown = true;
   FPercent = Percent;
-  ShowProgress(Tr("Ordering %1 records by %2 for the first time…", {Grouped(P.Records), P.Field}), Percent);
+  ShowProgress(Tr("Ordering %1 records by %2 for the first time…", {IntToGroupedStr(P.Records), P.Field}), Percent);
 }
 
 }  // namespace qf

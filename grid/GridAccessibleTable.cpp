@@ -8,17 +8,6 @@
 
 namespace qf {
 
-namespace {
-
-// 1000000 -> "1,000,000".
-std::string Grouped(int N) {
-  std::string Digits = std::to_string(N < 0 ? -static_cast<long long>(N) : N);
-  for (int I = static_cast<int>(Digits.size()) - 3; I > 0; I -= 3) Digits.insert(static_cast<size_t>(I), ",");
-  return N < 0 ? "-" + Digits : Digits;
-}
-
-}  // namespace
-
 int TGridAccessibleTable::TableRowCount() const {
   int Rows = FGrid->ViewRecordCount() + (FGrid->ShowsInsertRow() ? 1 : 0);
   // A row shown before the count was heard of still counts.
@@ -49,7 +38,7 @@ TSortOrder TGridAccessibleTable::ColumnSortOrder(int Col) const {
 
 std::string TGridAccessibleTable::RowDescription(int Row) const {
   if (FGrid->ShowsInsertRow() && Row == FGrid->ViewRecordCount()) return Tr("new record");
-  return Tr("record %1 of %2", {Grouped(Row + 1), Grouped(FGrid->ViewRecordCount())});
+  return Tr("record %1 of %2", {IntToGroupedStr(Row + 1), IntToGroupedStr(FGrid->ViewRecordCount())});
 }
 
 int TGridAccessibleTable::ShownRowCount() const { return TableColumnCount() > 0 ? FGrid->GetRowCount() : 0; }

@@ -49,6 +49,13 @@ bool SameText(const std::string& A, const std::string& B) {
 
 std::string IntToStr(int64_t Value) { return std::to_string(Value); }
 
+std::string IntToGroupedStr(int64_t Value) {
+  std::string Digits = std::to_string(Value);
+  const int First = Value < 0 ? 1 : 0;
+  for (int I = static_cast<int>(Digits.size()) - 3; I > First; I -= 3) Digits.insert(static_cast<size_t>(I), ",");
+  return Digits;
+}
+
 std::string UpperCase(const std::string& S) {
   std::string R = S;
   for (char& C : R)

@@ -72,6 +72,8 @@ bool IsBlank(const std::string& S);
 bool SameText(const std::string& A, const std::string& B);
 // Value in decimal digits, with a leading '-' when negative.
 std::string IntToStr(int64_t Value);
+// Value with its digits grouped by threes for a person to read: 1000000 -> "1,000,000".
+std::string IntToGroupedStr(int64_t Value);
 // S with the ASCII letters a to z made capitals; other bytes unchanged.
 std::string UpperCase(const std::string& S);
 // Number of UTF-8 characters (code points) in S.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/SysUtils.h"
 #include "tests/support/MessageLanguage.h"
 
 using namespace qf;
@@ -75,3 +76,12 @@ TEST(Messages, TheEnvironmentsLanguageIsSpokenWithoutItsLocale) {
 }
 
 }  // namespace
+
+// Numbers in messages are grouped by threes, the sign kept in front of the first group.
+TEST(GroupedNumbers, DigitsAreGroupedByThreesFromTheRight) {
+  const std::pair<int64_t, const char*> Cases[] = {
+      {0, "0"},         {999, "999"},       {1000, "1,000"},          {55, "55"},
+      {-999, "-999"},   {-1000, "-1,000"},  {10000000, "10,000,000"}, {123456789012, "123,456,789,012"},
+  };
+  for (const auto& [Value, Text] : Cases) EXPECT_EQ(IntToGroupedStr(Value), Text) << Value;
+}
